@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "series/blocks.hpp"
+#include "series/field.hpp"
+
+namespace ringex {
+
+// The main program: the whole dialogue from the file name to the corrected file.
+void MAIN();
+
+// The format menu: returns 1 to 4; "/" ends the run at once.
+void FMTMENU(int& ICHOICE);
+// Moves a typed answer to the left of its field and builds "(In)", n being
+// its number of non-blank characters.
+void MKIFMT(std::string& STR, std::string& FMT);
+// Reads the integer field that an "(In)" layout describes from the start of STR.
+std::optional<int> readIntLayout(const std::string& STR, const std::string& FMT);
+
+// Cubic smoothing spline with 50 % response at NSTIFF years; the curve goes to ZF.
+void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF);
+
+// The examination dialogue on the selection block.
+void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS);
+
+// Moves every series of the table from row 1 of its column to its place on the
+// common year axis. False (nothing moved) when the span exceeds MAXYR.
+bool alignOnCommonAxis(SeriesTable& t);
+
+// Carries an insertion or deletion of the correction record into XALL, XRAW and
+// IYRS. `work` and `serbuf` hold MAXYR + 1 values. False when nothing was applied.
+bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, float* serbuf);
+
+// The corrected file's name: the data file's whole name followed by "_COR".
+std::string correctedName(const Field<40>& FNAME);
+// Creates the corrected file on unit 12 and writes every series of the table.
+void writeCorrectedFile(SeriesTable& t, const std::string& name);
+
+}  // namespace ringex

@@ -1,0 +1,248 @@
+#include <string>
+
+#include "examine/examine.hpp"
+#include "platform/console.hpp"
+#include "platform/fields.hpp"
+#include "platform/runend.hpp"
+#include "platform/textline.hpp"
+#include "platform/textunit.hpp"
+#include "series/readers.hpp"
+
+namespace ringex {
+
+using platform::con;
+using platform::fmtInt;
+using platform::padTo;
+using platform::RunEnd;
+using platform::unit;
+
+namespace {
+
+constexpr int DATA_UNIT = 10;
+constexpr int COR_UNIT = 12;
+
+// One-series buffer kept for the whole run, with room for one insertion.
+Vec<float, MAXYR + 1>& SERBUF() {
+  static Vec<float, MAXYR + 1> b;
+  return b;
+}
+
+// Closes both files, says goodbye and ends the run after a wait for Return.
+[[noreturn]] void farewell() {
+  unit(DATA_UNIT).close();
+  unit(COR_UNIT).close();
+  con().line(" HASTA LA BYE BYE, BABY!");
+  throw RunEnd{true, 0};
+}
+
+char firstChar(const std::string& s) { return s.empty() ? ' ' : s[0]; }
+
+void askFileName(Field<40>& FNAME) {
+  for (;;) {
+    BLANK(FNAME);
+    con().line();
+    con().line();
+    platform::promptArrow(" FILE NAME TO EXAMINE (/ TO EXIT)");
+    FNAME.assign(con().readLine());
+    if (FNAME(1) == '/') farewell();
+    if (unit(DATA_UNIT).openExisting(FNAME.trimmed())) return;
+    con().line();
+    con().line(" FILE NOT FOUND: " + FNAME.str());
+  }
+}
+
+void preview() {
+  unit(DATA_UNIT).rewind();
+  con().line();
+  con().line(" FIRST 10 LINES OF DATA FILE:");
+  std::string line;
+  for (int i = 1; i <= 10; ++i) {
+    platform::Rd r = unit(DATA_UNIT).readField(line, 80);
+    if (r == platform::Rd::Fail) platform::fail(" *** Read error on " + unit(DATA_UNIT).name());
+    if (r != platform::Rd::Line) break;
+    con().line(" " + line);
+  }
+  unit(DATA_UNIT).rewind();
+}
+
+// Asks until the answer is yes or no; an empty answer counts as yes when allowed.
+bool confirm(const char* text, bool emptyIsYes) {
+  for (;;) {
+    con().line();
+    platform::promptArrow(text);
+    char a = firstChar(con().readLine());
+    if (a == ' ' && emptyIsYes) a = 'Y';
+    if (a == 'Y' || a == 'y') return true;
+    if (a == 'N' || a == 'n') return false;
+  }
+}
+
+void chooseLayout(char FMTCH, Field<2>& DTYPE) {
+  bool yes = false;
+  if (FMTCH == 'M') {
+    yes = confirm(" TUCSON MEASUREMENT FORMAT? <Y>/N", true);
+    if (yes) DTYPE = "MR";
+  } else if (FMTCH == 'I') {
+    yes = confirm(" TUCSON INDEX FORMAT? <Y>/N", true);
+    if (yes) DTYPE = "IR";
+  } else if (FMTCH == 'C') {
+    yes = confirm(" QMZ COMPACT FORMAT? Y/N", false);
+    if (yes) DTYPE = "CD";
+  }
+  if (yes) return;
+  int ICHOICE = 0;
+  FMTMENU(ICHOICE);
+  static const char* const codes[] = {"MR", "IR", "CR", "CD"};
+  DTYPE = codes[ICHOICE - 1];
+}
+
+void splinePass(SeriesTable& t) {
+  con().line();
+  platform::promptArrow(" SPLINE BEFORE EXAMINATION? <Y>/N (/ TO EXIT)");
+  char a = firstChar(con().readLine());
+  if (a == '/') farewell();
+  if (a != ' ' && a != 'Y' && a != 'y') {
+    t.UNITS = "MILLIMETERS";
+    return;
+  }
+  t.UNITS = "INDICES";
+  const int NSTIFF = 20;
+  const int F0 = t.IYRS.first(t.NC + 1);
+  auto& work = WORK();
+  auto& curve = SERBUF();
+  float P = 0;
+  for (int j = 1; j <= t.NC; ++j) {
+    const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, D = F - F0;
+    if (N < 1) continue;
+    for (int i = 1; i <= N; ++i) work(i) = t.XALL(D + i, j);
+    SPLINE(N, work.data(), curve.data(), P, NSTIFF);
+    if (N < 4 || curve(1) == -9999.0f) {
+      // No curve, so no index: the series has no values as indices.
+      con().line(" *** No indices for series " + t.IDS(j).str() +
+                 (N < 4 ? ": fewer than 4 values" : ": the spline failed"));
+      for (int i = 1; i <= N; ++i) t.XALL(D + i, j) = MISSING;
+      continue;
+    }
+    for (int i = 1; i <= N; ++i) t.XALL(D + i, j) = static_cast<float>(static_cast<double>(work(i)) / curve(i));
+  }
+  con().line();
+  con().line(" OKAY, THE SPLINING IS DONE");
+}
+
+void listSeries(SeriesTable& t) {
+  con().line();
+  con().line("     TREE-RING SERIES READ IN FOR EXAMINATION");
+  correction().IYRCOR = NO_CORRECTION;
+  for (int j = 1; j <= t.NC; ++j) {
+    const int F = t.IYRS.first(j), L = t.IYRS.last(j);
+    con().line("      " + fmtInt(j, 5) + "  " + t.IDS(j).str() + fmtInt(F, 7) + fmtInt(L, 7) + fmtInt(L - F + 1, 7));
+  }
+}
+
+// Reads the picks; false when the run is to end ("/").
+bool pickSeries(SeriesTable& t, Vec<int, MAXSER>& ISEL) {
+  SelectionBlock& s = selection();
+  s.NSEL = 0;
+  int MINF = 9999, MAXL = -9999;
+  con().line();
+  con().line(" OKAY, ENTER SEQUENCE NUMBERS OF THE SERIES TO COMPARE:");
+  std::string ANS(10, ' ');
+  std::string IFMT(10, ' ');
+  for (;;) {
+    BLANK(ANS);
+    platform::promptArrow(" Sequence number (<RET> to DO WHATEVER)");
+    ANS = padTo(con().readLine(), 10);
+    if (ANS[0] == ' ') break;
+    if (ANS[0] == '/') return false;
+    MKIFMT(ANS, IFMT);
+    std::optional<int> ISEQ = readIntLayout(ANS, IFMT);
+    if (!ISEQ || *ISEQ < 1 || *ISEQ > t.NC) continue;
+    if (s.NSEL == MAXSER) {
+      con().line(" *** No more than " + std::to_string(MAXSER) + " picks: this one is passed over");
+      continue;
+    }
+    s.NSEL += 1;
+    ISEL(s.NSEL) = *ISEQ;
+    s.SERID(s.NSEL) = t.IDS(*ISEQ);
+    s.IFIRST(s.NSEL) = t.IYRS.first(*ISEQ);
+    s.ILAST(s.NSEL) = t.IYRS.last(*ISEQ);
+    MINF = std::min(MINF, s.IFIRST(s.NSEL));
+    MAXL = std::max(MAXL, s.ILAST(s.NSEL));
+  }
+  if (s.NSEL > 0) {
+    s.IFIRST(s.NSEL + 1) = MINF;
+    s.ILAST(s.NSEL + 1) = MAXL;
+  }
+  return s.NSEL > 0;
+}
+
+void fillSelection(SeriesTable& t, const Vec<int, MAXSER>& ISEL) {
+  SelectionBlock& s = selection();
+  const int F0 = t.IYRS.first(t.NC + 1);
+  con().line();
+  con().line(" YO, THE TREE-RING SERIES SELECTED FOR EXAMINATION");
+  for (int k = 1; k <= s.NSEL; ++k) {
+    const int F = s.IFIRST(k), L = s.ILAST(k), N = L - F + 1, D = F - F0;
+    for (int i = 1; i <= N; ++i) s.XSEL(i, k) = t.XALL(D + i, ISEL(k));
+    con().line(" " + fmtInt(k, 5) + "  " + s.SERID(k).str() + fmtInt(F, 7) + fmtInt(L, 7) + fmtInt(N, 7));
+  }
+  for (int k = 1; k <= s.NSEL; ++k) {
+    const int N = s.ILAST(k) - s.IFIRST(k) + 1, E = s.IFIRST(k) - s.IFIRST(s.NSEL + 1);
+    for (int i = N; i >= 1; --i) s.XSEL(i + E, k) = s.XSEL(i, k);
+    for (int i = 1; i <= E; ++i) s.XSEL(i, k) = MISSING;
+  }
+}
+
+}  // namespace
+
+bool alignOnCommonAxis(SeriesTable& t) {
+  const int F0 = t.IYRS.first(t.NC + 1);
+  if (t.IYRS.last(t.NC + 1) - F0 + 1 > MAXYR) return false;
+  for (int j = 1; j <= t.NC; ++j) {
+    const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, D = F - F0;
+    for (int i = N; i >= 1; --i) t.XALL(i + D, j) = t.XALL(i, j);
+    for (int i = 1; i <= D; ++i) t.XALL(i, j) = MISSING;
+  }
+  return true;
+}
+
+void MAIN() {
+  SeriesTable& t = table();
+  t.XALL.fill(MISSING);
+  selection().XSEL.fill(MISSING);
+
+  Field<40> FNAME;
+  askFileName(FNAME);
+
+  char FMTCH = ' ';
+  DATFMT(DATA_UNIT, FMTCH);
+  preview();
+  chooseLayout(FMTCH, t.DTYPE);
+
+  READALL(t.XALL, SERBUF().data(), t.DTYPE, t.NC, t.IYRS, t.IDS, MAXYR, MAXSER);
+  if (!alignOnCommonAxis(t)) {
+    const int span = t.IYRS.last(t.NC + 1) - t.IYRS.first(t.NC + 1) + 1;
+    con().line();
+    con().line(" *** Years of the file span more than the table holds: " + fmtInt(span, 5) + " > " +
+               fmtInt(MAXYR, 5) + " MAX ***");
+    con().line();
+    throw RunEnd{true, 1};
+  }
+  t.XRAW = t.XALL;
+  splinePass(t);
+
+  static Vec<int, MAXSER> ISEL;
+  for (;;) {
+    listSeries(t);
+    if (!pickSeries(t, ISEL)) break;
+    fillSelection(t, ISEL);
+    con().prompt("HIT RETURN TO CONTINUE");
+    con().readLine();
+    EXAMIN(FNAME, "DATA FILE", "YEARS", t.UNITS);
+    if (correction().IYRCOR != NO_CORRECTION) applyCorrection(t, correction(), WORK().data(), SERBUF().data());
+  }
+  writeCorrectedFile(t, correctedName(FNAME));
+  farewell();
+}
+
+}  // namespace ringex

@@ -1,0 +1,21 @@
+
+#include "examine/examine.hpp"
+#include "platform/console.hpp"
+#include "platform/runend.hpp"
+#include "platform/textunit.hpp"
+#include "plot/plot.hpp"
+
+int main() {
+  ringex::SETPLIB();
+  int status = 0;
+  try {
+    ringex::MAIN();
+  } catch (const platform::RunEnd& end) {
+    platform::closeAllUnits();
+    if (end.waitForReturn) platform::con().waitForReturn();
+    status = end.status;
+  }
+  platform::closeAllUnits();
+  platform::con().flush();
+  return status;
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The text console: lines out, prompts that leave the caret behind them, one
+// typed line in. End of input means the console was closed: the run ends at once.
+class Console {
+ public:
+  // Reads from `in`, writes to `out`. With echo on, every line read is written
+  // to `out` after the prompt, so a scripted session reads like a typed one.
+  void attach(std::istream& in, std::ostream& out, bool echo);
+
+  void line(std::string_view text = {});
+  void prompt(std::string_view text);
+  // The next typed line: carriage returns dropped, tabs expanded.
+  // Throws RunEnd (status 0) when the console is closed.
+  std::string readLine();
+  // Waits until Return is pressed; what is typed is ignored.
+  void waitForReturn();
+  void flush();
+
+ private:
+  std::istream* in_ = nullptr;
+  std::ostream* out_ = nullptr;
+  bool echo_ = false;
+};
+
+Console& con();
+
+// Writes `text` padded or cut to 44 columns, then "==> " in columns 45 to 48.
+void promptArrow(std::string_view text);
+
+}  // namespace platform

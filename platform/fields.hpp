@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Fixed-column input. Blanks anywhere in a field count as nothing; an all-blank
+// field reads as 0. Any other character than an optional leading sign, digits
+// and (for reals) one point makes the read fail.
+std::optional<int> readInt(std::string_view field);
+// A real with `decimals` implied decimal places; a written point overrides them.
+std::optional<double> readReal(std::string_view field, int decimals);
+
+// Fixed-column output, right-justified in w columns; a number too wide for its
+// field shows as w asterisks.
+std::string fmtInt(long long value, int w);
+// w columns with d digits after the point (d = 0 gives "25." style).
+std::string fmtFixed(double value, int w, int d);
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+#include <string_view>
+
+namespace platform {
+
+// Ends the run: thrown from wherever the run stops and caught in main, so that
+// every unit is closed on the way out. What the end says has been shown already.
+struct RunEnd {
+  bool waitForReturn = false;  // main waits for Return before leaving
+  int status = 0;              // process exit status
+};
+
+// Shows the message on the console and ends the run with a non-zero status.
+[[noreturn]] void fail(std::string_view message);
+
+// A broken internal bound: an index outside its table. Never expected to happen.
+[[noreturn]] void boundsFault(const char* what, long index, long limit);
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#include "platform/textunit.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/runend.hpp"
+#include "platform/textline.hpp"
+
+namespace platform {
+
+TextUnit::~TextUnit() { close(); }
+
+bool TextUnit::openExisting(const std::string& name) {
+  close();
+  if (name.empty()) return false;
+  f_ = std::fopen(name.c_str(), "rb");
+  if (f_ == nullptr) return false;
+  // A directory opens for reading on some systems; it is no data file.
+  if (std::fgetc(f_) == EOF && std::ferror(f_)) {
+    std::fclose(f_);
+    f_ = nullptr;
+    return false;
+  }
+  std::rewind(f_);
+  name_ = name;
+  lastStart_ = -1;
+  return true;
+}
+
+bool TextUnit::createReplace(const std::string& name) {
+  close();
+  if (name.empty()) return false;
+  f_ = std::fopen(name.c_str(), "wb");
+  if (f_ == nullptr) return false;
+  name_ = name;
+  lastStart_ = -1;
+  return true;
+}
+
+Rd TextUnit::readLine(std::string& line) {
+  line.clear();
+  if (f_ == nullptr) return Rd::Fail;
+  lastStart_ = std::ftell(f_);
+  std::string raw;
+  int ch = 0;
+  bool any = false;
+  while ((ch = getc_unlocked(f_)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    raw.push_back(static_cast<char>(ch));
+  }
+  if (std::ferror(f_)) return Rd::Fail;
+  if (!any) return Rd::Eof;
+  line = cookLine(raw);
+  return Rd::Line;
+}
+
+Rd TextUnit::readField(std::string& line, int width) {
+  Rd r = readLine(line);
+  line = padTo(r == Rd::Line ? std::string_view(line) : std::string_view(), width);
+  return r;
+}
+
+bool TextUnit::rewind() {
+  if (f_ == nullptr) return false;
+  std::clearerr(f_);
+  lastStart_ = -1;
+  return std::fseek(f_, 0, SEEK_SET) == 0;
+}
+
+bool TextUnit::backspace() {
+  if (f_ == nullptr || lastStart_ < 0) return false;
+  std::clearerr(f_);
+  bool ok = std::fseek(f_, lastStart_, SEEK_SET) == 0;
+  lastStart_ = -1;
+  return ok;
+}
+
+void TextUnit::writeLine(std::string_view text) {
+  if (f_ == nullptr) fail(" *** Write error: unit not open");
+  if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fputs("\r\n", f_) == EOF) {
+    fail(" *** Write error on " + name_ + ": " + std::strerror(errno));
+  }
+}
+
+bool TextUnit::close() {
+  bool ok = true;
+  if (f_ != nullptr) {
+    ok = std::fclose(f_) == 0;
+    f_ = nullptr;
+  }
+  lastStart_ = -1;
+  return ok;
+}
+
+void TextUnit::closeDelete() {
+  if (f_ == nullptr) return;
+  std::fclose(f_);
+  f_ = nullptr;
+  std::remove(name_.c_str());
+  lastStart_ = -1;
+}
+
+namespace {
+std::array<TextUnit, 100>& units() {
+  static std::array<TextUnit, 100> table;
+  return table;
+}
+}  // namespace
+
+TextUnit& unit(int n) {
+  if (n < 0 || n >= static_cast<int>(units().size())) boundsFault("unit", n, 99);
+  return units()[static_cast<std::size_t>(n)];
+}
+
+void closeAllUnits() {
+  for (auto& u : units()) u.close();
+}
+
+}  // namespace platform
+

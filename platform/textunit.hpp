@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class Rd { Line, Eof, Fail };
+
+// A text file on a numbered unit: opened by name as an existing file or created
+// (replacing any file of that name), read line by line, rewound, stepped back one
+// line, written with CR LF line ends, closed or closed with delete.
+class TextUnit {
+ public:
+  TextUnit() = default;
+  TextUnit(const TextUnit&) = delete;
+  TextUnit& operator=(const TextUnit&) = delete;
+  ~TextUnit();
+
+  bool openExisting(const std::string& name);
+  bool createReplace(const std::string& name);
+  bool isOpen() const { return f_ != nullptr; }
+  const std::string& name() const { return name_; }
+
+  // The next line, carriage returns dropped and tabs expanded, at its own length.
+  // A last line without a line feed is delivered like any other.
+  Rd readLine(std::string& line);
+  // The next line as exactly `width` characters, blank-padded or cut.
+  Rd readField(std::string& line, int width = 80);
+
+  bool rewind();
+  // Steps back over the line read last, so that it is read again.
+  bool backspace();
+
+  // Writes the text and CR LF; a failure ends the run with a message.
+  void writeLine(std::string_view text);
+
+  // False when buffered output could not be written out.
+  bool close();
+  void closeDelete();
+
+ private:
+  std::FILE* f_ = nullptr;
+  std::string name_;
+  long lastStart_ = -1;
+};
+
+// The unit table: fixed storage for the whole run.
+TextUnit& unit(int n);
+void closeAllUnits();
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+#include "series/field.hpp"
+#include "series/table.hpp"
+
+namespace ringex {
+
+// The series table and what belongs with it; owned by the main dialogue.
+struct SeriesTable {
+  Grid XALL;                      // values on the common year axis (indices after the spline)
+  Grid XRAW;                      // values as read, with corrections applied
+  Vec<Field<8>, MAXSER> IDS;      // identifiers in file order
+  YearTable IYRS;                 // first and last years; entry NC+1 holds the file's span
+  int NC = 0;                     // number of series
+  Field<2> DTYPE;                 // "MR", "IR", "CR" or "CD"
+  Field<20> UNITS;                // "INDICES" or "MILLIMETERS"
+};
+
+// The picked series on their own year axis; written by the main dialogue
+// before each examination, changed by the corrections, read by the plot.
+struct SelectionBlock {
+  int NSEL = 0;
+  Vec<Field<8>, MAXSER> SERID;
+  Vec<int, MAXSER + 1> IFIRST;    // entry NSEL+1: the selection's first year
+  Vec<int, MAXSER + 1> ILAST;     // entry NSEL+1: the selection's last year
+  Grid XSEL;                      // row r holds year IFIRST(NSEL+1) + r - 1
+};
+
+// What the examination dialogue hands the plot.
+struct PlotBlock {
+  int IZF = 0, IZL = 0;           // window years
+  float XMINP = 0, XMAXP = 0;     // the same as reals
+  float YMINP = 0, YMAXP = 0;     // value range
+  int NCURVE = 0;                 // entries of the clip table
+  int IYR0 = 0;                   // year of row 1 of XSEL
+  Vec<int, MAXSER> CLIPF, CLIPL;  // per entry: first and last year inside the window
+  Field<60> XLABEL, YLABEL;
+  Field<80> PTITLE;
+  Field<60> PLTFILE;
+  Vec<Field<8>, MAXSER> LEGEND;
+};
+
+// The correction that the examination dialogue hands back.
+struct CorrectionRecord {
+  Field<8> CORID;
+  int IYRCOR = NO_CORRECTION;     // -9999: none
+  char SHIFTC = ' ';              // as typed: A/a after moves, B/b before moves
+  char OPTC = ' ';                // as typed: I/i insert, D/d delete, M/m merge
+};
+
+// Fixed storage for the whole run.
+SeriesTable& table();
+SelectionBlock& selection();
+PlotBlock& plotBlock();
+CorrectionRecord& correction();
+// The one-series work vector (one value of room beyond MAXYR for an insertion).
+Vec<float, MAXYR + 1>& WORK();
+
+}  // namespace ringex

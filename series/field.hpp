@@ -1,0 +1,76 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/runend.hpp"
+
+namespace ringex {
+
+// A fixed-length, blank-padded text field of L characters; positions count from 1.
+template <int L>
+class Field {
+ public:
+  Field() { c_.fill(' '); }
+  Field(std::string_view s) { assign(s); }  // NOLINT: text converts to a field
+  Field(const char* s) : Field(std::string_view(s)) {}  // NOLINT
+
+  void assign(std::string_view s) {
+    c_.fill(' ');
+    for (std::size_t i = 0; i < s.size() && i < c_.size(); ++i) c_[i] = s[i];
+  }
+  static constexpr int size() { return L; }
+
+  char& operator()(int pos) {
+    if (pos < 1 || pos > L) platform::boundsFault("text field", pos, L);
+    return c_[static_cast<std::size_t>(pos - 1)];
+  }
+  char operator()(int pos) const {
+    if (pos < 1 || pos > L) platform::boundsFault("text field", pos, L);
+    return c_[static_cast<std::size_t>(pos - 1)];
+  }
+
+  std::string_view view() const { return {c_.data(), c_.size()}; }
+  std::string str() const { return std::string(view()); }
+  // The text up to its last non-blank character.
+  std::string trimmed() const {
+    std::size_t n = c_.size();
+    while (n > 0 && c_[n - 1] == ' ') --n;
+    return std::string(c_.data(), n);
+  }
+  // Columns from..to, 1-based and inclusive, within the field.
+  std::string_view cols(int from, int to) const {
+    if (from < 1 || to > L || to < from - 1) platform::boundsFault("text field columns", to, L);
+    return view().substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
+  }
+  char* data() { return c_.data(); }
+
+  // Equal in all L characters.
+  bool operator==(const Field& o) const { return c_ == o.c_; }
+  // Equal to the text, trailing blanks ignored on both sides.
+  bool sameText(std::string_view s) const {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return trimmed() == s;
+  }
+
+ private:
+  std::array<char, static_cast<std::size_t>(L)> c_;
+};
+
+// Fills the field with blanks.
+template <int L>
+void BLANK(Field<L>& str) {
+  str.assign({});
+}
+void BLANK(std::string& str);  // a text of its own length
+
+// Mode 2: position of the last non-blank character (0 when all blank).
+// Mode 3: position before the first blank or point (npos unchanged when none).
+// Any other mode: position before the first blank (L when there is none).
+// An empty text leaves npos unchanged.
+void LENSTR(std::string_view str, int& npos, int mode);
+
+// LENSTR in mode 2.
+int lenstr(std::string_view str);
+
+}  // namespace ringex

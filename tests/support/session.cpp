@@ -1,0 +1,130 @@
+#include "session.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+std::string freshDir(const std::string& tag) {
+  std::string pattern = (fs::temp_directory_path() / (tag + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+std::string realPath(const std::string& name) { return std::string(RINGEX_REAL_DATA) + "/" + name; }
+std::string fixturePath(const std::string& name) { return std::string(RINGEX_FIXTURES) + "/" + name; }
+
+std::string copyReal(const std::string& name, const std::string& dir) {
+  fs::copy_file(realPath(name), fs::path(dir) / name, fs::copy_options::overwrite_existing);
+  return name;
+}
+
+Session runSession(const std::string& input, std::string dir, const std::map<std::string, std::string>& env,
+                   int timeoutSeconds) {
+  Session s;
+  if (dir.empty()) dir = freshDir();
+  s.dir = dir;
+  const std::string inPath = dir + "/.stdin", outPath = dir + "/.stdout", errPath = dir + "/.stderr";
+  writeFile(inPath, input);
+
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string kv = *e;
+    std::string key = kv.substr(0, kv.find('='));
+    if (env.count(key) == 0) envStrings.push_back(kv);
+  }
+  for (const auto& [k, v] : env) envStrings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& kv : envStrings) envp.push_back(kv.data());
+  envp.push_back(nullptr);
+
+  std::string bin = RINGEX_BINARY;
+  char* argv[] = {bin.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv, envp.data()) != 0) {
+    posix_spawn_file_actions_destroy(&fa);
+    throw std::runtime_error("cannot start " + bin);
+  }
+  posix_spawn_file_actions_destroy(&fa);
+
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int wstatus = 0;
+  for (;;) {
+    pid_t r = waitpid(pid, &wstatus, WNOHANG);
+    if (r == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      s.timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!s.timedOut && WIFEXITED(wstatus)) s.status = WEXITSTATUS(wstatus);
+  s.out = readFile(outPath);
+  s.err = readFile(errPath);
+  return s;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+int findLine(const std::vector<std::string>& lines, const std::string& line, int from) {
+  for (int i = from; i < static_cast<int>(lines.size()); ++i)
+    if (lines[static_cast<std::size_t>(i)] == line) return i;
+  return -1;
+}
+
+int findPrefix(const std::vector<std::string>& lines, const std::string& prefix, int from) {
+  for (int i = from; i < static_cast<int>(lines.size()); ++i)
+    if (lines[static_cast<std::size_t>(i)].rfind(prefix, 0) == 0) return i;
+  return -1;
+}
+
+}  // namespace testing_support

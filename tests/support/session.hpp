@@ -1,0 +1,39 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A run of the built binary: what it wrote to the console, and how it ended.
+struct Session {
+  std::string out;     // standard output: the transcript (typed answers are echoed)
+  std::string err;
+  int status = -1;     // exit status; -1 when it had to be killed
+  bool timedOut = false;
+  std::string dir;     // the working directory of the run
+};
+
+// A fresh empty directory under the system's temporary directory.
+std::string freshDir(const std::string& tag = "ringex");
+
+// Runs the binary in `dir` (a fresh one when empty) with `input` on standard
+// input. `env` entries are added to the environment.
+Session runSession(const std::string& input, std::string dir = {},
+                   const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 60);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+// Copies a file of the real data set (by its name) into dir; returns the name.
+std::string copyReal(const std::string& name, const std::string& dir);
+std::string realPath(const std::string& name);
+std::string fixturePath(const std::string& name);
+
+// The lines of a text, line feeds removed (carriage returns kept).
+std::vector<std::string> splitLines(const std::string& text);
+// Index of the first line at or after `from` that equals `line`; -1 when none.
+int findLine(const std::vector<std::string>& lines, const std::string& line, int from = 0);
+// Index of the first line at or after `from` that starts with `prefix`; -1 when none.
+int findPrefix(const std::vector<std::string>& lines, const std::string& prefix, int from = 0);
+
+}  // namespace testing_support

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+#include "platform/fields.hpp"
+#include "platform/freeform.hpp"
+#include "platform/runend.hpp"
+#include "platform/textline.hpp"
+#include "platform/textunit.hpp"
+#include "support/scripted.hpp"
+#include "support/session.hpp"
+
+using namespace platform;
+using testing_support::freshDir;
+using testing_support::readFile;
+using testing_support::ScriptedConsole;
+using testing_support::writeFile;
+
+TEST(FixedFields, Integers) {
+  struct Case {
+    const char* field;
+    std::optional<int> value;
+  } cases[] = {
+      {"  1234", 1234}, {"      ", 0}, {"", 0},        {" -999", -999}, {"+12", 12},     {"1 2", 12},
+      {" 9 9 9", 999},  {"12a", {}},   {"1-2", {}},    {"--1", {}},     {"1.0", {}},     {"-", 0},
+      {"2147483647", 2147483647},      {"2147483648", {}}, {"-2147483648", -2147483647 - 1},
+      {"99999999999", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readInt(c.field), c.value) << '"' << c.field << '"';
+}
+
+TEST(FixedFields, RealsWithImpliedDecimals) {
+  struct Case {
+    const char* field;
+    int decimals;
+    std::optional<double> value;
+  } cases[] = {
+      {"1234", 2, 12.34}, {" 998", 2, 9.98}, {"9990", 2, 99.90}, {"1.23", 2, 1.23}, {"    ", 2, 0.0},
+      {"-999", 2, -9.99}, {"12.5", 0, 12.5}, {"125", 2, 1.25},   {"1234", 0, 1234}, {"1a", 0, {}},
+      {"1.2.3", 1, {}},   {"5-", 0, {}},     {"  -.5", 3, -0.5},
+  };
+  for (const auto& c : cases) {
+    auto v = readReal(c.field, c.decimals);
+    ASSERT_EQ(v.has_value(), c.value.has_value()) << c.field;
+    if (v) {
+      EXPECT_DOUBLE_EQ(*v, *c.value) << c.field;
+    }
+  }
+}
+
+TEST(FixedFields, RightJustifiedOutputShowsAsterisksWhenTooWide) {
+  struct Case {
+    long long v;
+    int w;
+    const char* text;
+  } ints[] = {{7, 5, "    7"}, {-9999, 6, " -9999"}, {12345, 4, "****"}, {-100, 4, "-100"}, {-1000, 4, "****"}};
+  for (const auto& c : ints) EXPECT_EQ(fmtInt(c.v, c.w), c.text);
+  struct RCase {
+    double v;
+    int w, d;
+    const char* text;
+  } reals[] = {{25.0, 6, 0, "   25."}, {0.5, 6, 0, "    0."}, {2.5, 8, 3, "   2.500"}, {1900.5, 8, 3, "1900.500"},
+               {-1000.0, 8, 3, "********"}, {-0.0001, 8, 3, "  -0.000"}, {0.5, 4, 3, ".500"}};
+  for (const auto& c : reals) EXPECT_EQ(fmtFixed(c.v, c.w, c.d), c.text) << c.v;
+}
+
+TEST(TextLines, CarriageReturnsDroppedTabsExpanded) {
+  EXPECT_EQ(cookLine("ab\r\r"), "ab");
+  EXPECT_EQ(cookLine("a\tb"), "a       b");
+  EXPECT_EQ(cookLine("12345678\tx"), "12345678        x");
+  EXPECT_EQ(cols("abc", 2, 5), "bc  ");
+  EXPECT_EQ(padTo("abcdef", 3), "abc");
+}
+
+TEST(TextUnits, LinesRewindBackspaceAndTheLastLineWithoutLineFeed) {
+  std::string dir = freshDir();
+  writeFile(dir + "/f", "one\r\ntwo\nthree");
+  TextUnit& u = unit(20);
+  ASSERT_TRUE(u.openExisting(dir + "/f"));
+  std::string line;
+  EXPECT_EQ(u.readLine(line), Rd::Line);
+  EXPECT_EQ(line, "one");
+  EXPECT_EQ(u.readLine(line), Rd::Line);
+  EXPECT_TRUE(u.backspace());
+  EXPECT_EQ(u.readField(line, 5), Rd::Line);
+  EXPECT_EQ(line, "two  ");
+  EXPECT_EQ(u.readLine(line), Rd::Line);
+  EXPECT_EQ(line, "three");
+  EXPECT_EQ(u.readLine(line), Rd::Eof);
+  EXPECT_TRUE(u.rewind());
+  EXPECT_EQ(u.readLine(line), Rd::Line);
+  EXPECT_EQ(line, "one");
+  u.close();
+  EXPECT_FALSE(u.openExisting(dir + "/missing"));
+  EXPECT_FALSE(u.openExisting(dir));  // a directory is no data file
+  EXPECT_FALSE(u.openExisting(""));
+}
+
+TEST(TextUnits, WritesCrLfAndCloseDeleteRemoves) {
+  std::string dir = freshDir();
+  TextUnit& u = unit(21);
+  ASSERT_TRUE(u.createReplace(dir + "/out"));
+  u.writeLine("abc");
+  u.writeLine("");
+  EXPECT_TRUE(u.close());
+  EXPECT_EQ(readFile(dir + "/out"), "abc\r\n\r\n");
+  ASSERT_TRUE(u.createReplace(dir + "/out"));
+  u.closeDelete();
+  EXPECT_FALSE(std::ifstream(dir + "/out").good());
+}
+
+TEST(FreeForm, ItemsAndNumbers) {
+  EXPECT_EQ(freeItems(" 1.1 0.9, 1.3 ,,x"), (std::vector<std::string>{"1.1", "0.9", "1.3", "x"}));
+  struct Case {
+    const char* item;
+    std::optional<double> real;
+    std::optional<int> whole;
+  } cases[] = {
+      {"1900", 1900, 1900}, {"-5", -5, -5}, {"+3", 3, 3}, {"1900.5", 1900.5, {}}, {"1e3", 1000, {}},
+      {"2.5D1", 25, {}},    {"abc", {}, {}}, {"3x", {}, {}}, {".", {}, {}},        {"-", {}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(parseFreeReal(c.item), c.real) << c.item;
+    EXPECT_EQ(parseFreeInt(c.item), c.whole) << c.item;
+  }
+}
+
+TEST(FreeForm, ConsoleSkipsEmptyLinesAndIgnoresTheRest) {
+  ScriptedConsole sc("\n   \n25 30\nabc\n");
+  EXPECT_EQ(askReal(), 25.0);
+  EXPECT_EQ(askInt(), std::nullopt);
+  EXPECT_THROW(askInt(), RunEnd);  // the console is closed
+}
