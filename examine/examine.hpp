@@ -28,6 +28,10 @@ void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
 // common year axis. False (nothing moved) when the span exceeds MAXYR.
 bool alignOnCommonAxis(SeriesTable& t);
 
+// The spline pass: every series of the table divided by its spline curve, in XALL
+// only. `work` and `curve` hold MAXYR values.
+void splineAll(SeriesTable& t, float* work, float* curve);
+
 // Carries an insertion or deletion of the correction record into XALL, XRAW and
 // IYRS. `work` and `serbuf` hold MAXYR + 1 values. False when nothing was applied.
 bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, float* serbuf);

@@ -106,25 +106,7 @@ void splinePass(SeriesTable& t) {
     return;
   }
   t.UNITS = "INDICES";
-  const int NSTIFF = 20;
-  const int F0 = t.IYRS.first(t.NC + 1);
-  auto& work = WORK();
-  auto& curve = SERBUF();
-  float P = 0;
-  for (int j = 1; j <= t.NC; ++j) {
-    const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, D = F - F0;
-    if (N < 1) continue;
-    for (int i = 1; i <= N; ++i) work(i) = t.XALL(D + i, j);
-    SPLINE(N, work.data(), curve.data(), P, NSTIFF);
-    if (N < 4 || curve(1) == -9999.0f) {
-      // No curve, so no index: the series has no values as indices.
-      con().line(" *** No indices for series " + t.IDS(j).str() +
-                 (N < 4 ? ": fewer than 4 values" : ": the spline failed"));
-      for (int i = 1; i <= N; ++i) t.XALL(D + i, j) = MISSING;
-      continue;
-    }
-    for (int i = 1; i <= N; ++i) t.XALL(D + i, j) = static_cast<float>(static_cast<double>(work(i)) / curve(i));
-  }
+  splineAll(t, WORK().data(), SERBUF().data());
   con().line();
   con().line(" OKAY, THE SPLINING IS DONE");
 }
@@ -204,6 +186,27 @@ bool alignOnCommonAxis(SeriesTable& t) {
     for (int i = 1; i <= D; ++i) t.XALL(i, j) = MISSING;
   }
   return true;
+}
+
+void splineAll(SeriesTable& t, float* work, float* curve) {
+  const int NSTIFF = 20;
+  const int F0 = t.IYRS.first(t.NC + 1);
+  float P = 0;
+  for (int j = 1; j <= t.NC; ++j) {
+    const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, D = F - F0;
+    if (N < 1) continue;
+    for (int i = 1; i <= N; ++i) work[i - 1] = t.XALL(D + i, j);
+    SPLINE(N, work, curve, P, NSTIFF);
+    if (N < 4 || curve[0] == -9999.0f) {
+      // No curve, so no index: the series has no values as indices.
+      con().line(" *** No indices for series " + t.IDS(j).str() +
+                 (N < 4 ? ": fewer than 4 values" : ": the spline failed"));
+      for (int i = 1; i <= N; ++i) t.XALL(D + i, j) = MISSING;
+      continue;
+    }
+    for (int i = 1; i <= N; ++i)
+      t.XALL(D + i, j) = static_cast<float>(static_cast<double>(work[i - 1]) / curve[i - 1]);
+  }
 }
 
 void MAIN() {
