@@ -14,6 +14,7 @@ class Field {
   Field() { c_.fill(' '); }
   Field(std::string_view s) { assign(s); }  // NOLINT: text converts to a field
   Field(const char* s) : Field(std::string_view(s)) {}  // NOLINT
+  Field(const std::string& s) : Field(std::string_view(s)) {}  // NOLINT
 
   void assign(std::string_view s) {
     c_.fill(' ');

@@ -1,0 +1,136 @@
+#include <algorithm>
+
+#include "examine/examine.hpp"
+#include "examine/rings.hpp"
+#include "platform/console.hpp"
+#include "platform/fields.hpp"
+#include "platform/freeform.hpp"
+#include "platform/runend.hpp"
+#include "platform/textline.hpp"
+#include "plot/plot.hpp"
+
+namespace ringex {
+
+using platform::con;
+using platform::padTo;
+
+namespace {
+
+bool included(const SelectionBlock& s, const PlotBlock& p, int l) { return s.ILAST(l) > p.IZF || s.IFIRST(l) < p.IZL; }
+
+void buildLabels(PlotBlock& p, const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT,
+                 const Field<20>& UNITS) {
+  const std::string name = FNAME.trimmed();
+  p.XLABEL = std::string(10, ' ') + XTEXT.trimmed();
+  p.YLABEL = UNITS.view();
+  p.PTITLE = std::string(9, ' ') + name + " " + TITSFX.str();
+  p.PLTFILE = name + "_DATA" + ".PLTS";
+}
+
+// Clip table, value range and labels for the current window, then the drawing.
+void redraw(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
+  const SelectionBlock& s = selection();
+  PlotBlock& p = plotBlock();
+  int m = 0;
+  for (int l = 1; l <= p.NCURVE; ++l) {
+    if (!included(s, p, l)) continue;
+    ++m;
+    p.CLIPF(m) = std::max(s.IFIRST(l), p.IZF);
+    p.CLIPL(m) = std::min(s.ILAST(l), p.IZL);
+  }
+  p.XMINP = static_cast<float>(p.IZF);
+  p.XMAXP = static_cast<float>(p.IZL);
+  float smallest = 9999.0f, largest = -9999.0f;
+  int e = 0;
+  for (int l = 1; l <= p.NCURVE; ++l) {
+    if (!included(s, p, l)) continue;
+    ++e;
+    for (int y = p.CLIPF(e); y <= p.CLIPL(e); ++y) {
+      float v = s.XSEL(y - p.IYR0 + 1, l);
+      if (v < smallest) smallest = v;
+      if (v > largest) largest = v;
+    }
+  }
+  p.NCURVE = m;
+  p.YMINP = smallest > 0.0f ? smallest : 0.0f;
+  p.YMAXP = largest;
+  buildLabels(p, FNAME, TITSFX, XTEXT, UNITS);
+  PLOTSR();
+}
+
+// Asks for the zoom window until both years lie within the selection's span.
+void zoom(int first, int last) {
+  PlotBlock& p = plotBlock();
+  for (;;) {
+    con().line();
+    con().line(" Zoom in on the" + platform::fmtInt(first, 6) + platform::fmtInt(last, 6) + " period:");
+    platform::promptArrow("            First year");
+    std::optional<int> a = platform::askInt();
+    if (!a || *a < first || *a > last) continue;
+    platform::promptArrow("             Last year");
+    std::optional<int> b = platform::askInt();
+    if (!b || *b < first || *b > last) continue;
+    p.IZF = *a;
+    p.IZL = *b;
+    return;
+  }
+}
+
+char askOption() {
+  con().line();
+  con().line(" So, like enter your option already:");
+  con().line(padTo("   [Z]oom in to problem interval", 39) + "Z");
+  con().line(padTo("   [U]nzoom back to full series", 39) + "U");
+  con().line(padTo("   [I]nsert a missing ring", 39) + "I");
+  con().line(padTo("   [D]elete an extra ring", 39) + "D");
+  platform::promptArrow(padTo("   [Q]uit this stuff, okay?", 39) + "Q");
+  std::string answer = con().readLine();
+  return answer.empty() ? ' ' : answer[0];
+}
+
+}  // namespace
+
+void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
+  SelectionBlock& s = selection();
+  PlotBlock& p = plotBlock();
+  CorrectionRecord& c = correction();
+  int first = 9999, last = -9999;
+  for (int k = 1; k <= s.NSEL; ++k) {
+    first = std::min(first, s.IFIRST(k));
+    last = std::max(last, s.ILAST(k));
+    p.LEGEND(k) = s.SERID(k);
+  }
+  p.NCURVE = s.NSEL;
+  p.IYR0 = first;
+  p.IZF = first;
+  p.IZL = last;
+  for (;;) {
+    redraw(FNAME, TITSFX, XTEXT, UNITS);
+    if (c.IYRCOR != NO_CORRECTION) return;
+    for (bool drawn = false; !drawn;) {
+      c.OPTC = askOption();
+      switch (c.OPTC) {
+        case 'Z': case 'z':
+          zoom(first, last);
+          break;
+        case 'U': case 'u':
+          p.IZF = first;
+          p.IZL = last;
+          p.NCURVE = s.NSEL;
+          break;
+        case 'Q': case 'q':
+          con().line(" Okay, so STOP already!");
+          throw platform::RunEnd{true, 0};
+        case 'I': case 'i': case 'D': case 'd': case 'M': case 'm':
+          // A correction that cannot be made asks for the option again.
+          if (!correctRing(c.OPTC)) continue;
+          break;
+        default:
+          return;
+      }
+      drawn = true;
+    }
+  }
+}
+
+}  // namespace ringex

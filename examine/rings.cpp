@@ -1,0 +1,143 @@
+#include <cstdlib>
+#include <optional>
+
+#include "examine/rings.hpp"
+#include "platform/console.hpp"
+#include "platform/fields.hpp"
+#include "platform/freeform.hpp"
+#include "series/blocks.hpp"
+
+namespace ringex {
+
+using platform::askInt;
+using platform::con;
+using platform::promptArrow;
+
+namespace {
+
+// Asks for the picked series until the number names one of them.
+int askSequenceNumber(const SelectionBlock& s) {
+  con().line();
+  con().line(" Enter the series sequence number to adjust:");
+  con().line();
+  for (int k = 1; k <= s.NSEL; ++k) con().line("   " + platform::fmtInt(k, 5) + "  " + s.SERID(k).str());
+  for (;;) {
+    con().line();
+    promptArrow(" Okay, so enter the number already!");
+    std::optional<int> n = askInt();
+    if (n && *n >= 1 && *n <= s.NSEL) return *n;
+  }
+}
+
+// Asks with the same prompt until the year lies from `from` to `to`.
+int askYear(const char* text, int from, int to) {
+  for (;;) {
+    promptArrow(text);
+    std::optional<int> y = askInt();
+    if (y && *y >= from && *y <= to) return *y;
+  }
+}
+
+char askShift(const char* before, const char* after) {
+  con().line();
+  con().line(before);
+  promptArrow(after);
+  std::string a = con().readLine();
+  return a.empty() ? ' ' : a[0];
+}
+
+bool isLetter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
+
+// The series' cells in XSEL, counted from its own first year; cells that fall
+// outside the table are not stored.
+struct Cells {
+  SelectionBlock& s;
+  int col;
+  int row(int year) const { return year - s.IFIRST(s.NSEL + 1) + 1; }
+  bool has(int year) const { return row(year) >= 1 && row(year) <= MAXYR; }
+  void set(int year, float v) const {
+    if (has(year)) s.XSEL(row(year), col) = v;
+  }
+};
+
+}  // namespace
+
+bool correctRing(char option) {
+  SelectionBlock& s = selection();
+  CorrectionRecord& c = correction();
+  auto& work = WORK();
+
+  const int k = askSequenceNumber(s);
+  BLANK(c.CORID);
+  c.CORID = s.SERID(k);
+  const int F = s.IFIRST(k), L = s.ILAST(k), N = L - F + 1;
+  const bool merge = isLetter(option, 'M'), insert = isLetter(option, 'I');
+  if (N < (merge ? 2 : insert ? 0 : 1)) {
+    con().line(" *** Series " + s.SERID(k).trimmed() + " has no rings to " + (merge ? "merge" : "delete"));
+    return false;
+  }
+  const Cells cells{s, k};
+  auto takeCopy = [&] {
+    for (int j = 1; j <= N; ++j) work(j) = cells.has(F + j - 1) ? s.XSEL(cells.row(F + j - 1), k) : MISSING;
+  };
+
+  if (insert) {
+    const int Y = askYear(" Enter the year you want to INSERT", F, L + 1);
+    c.IYRCOR = Y;
+    c.SHIFTC = askShift(" Shift series <<== [B]efore or", " Shift series ==>> [A]fter INSERT?");
+    takeCopy();
+    const int P = Y - F + 1;
+    if (Y <= L)
+      for (int j = N; j >= P; --j) work(j + 1) = work(j);
+    work(P) = 0.0f;
+    if (isLetter(c.SHIFTC, 'B')) {
+      s.IFIRST(k) = F - 1;
+    } else if (isLetter(c.SHIFTC, 'A')) {
+      s.ILAST(k) = L + 1;
+    }
+  } else {
+    int Q = 0;  // place of the ring that goes
+    if (merge) {
+      int first = 0, second = 0;
+      for (;;) {
+        con().line(" Enter the 2 years you want to MERGE:");
+        std::optional<int> a = askInt();
+        if (!a) continue;
+        std::optional<int> b = askInt();
+        if (!b || std::abs(*a - *b) != 1) continue;
+        if (std::min(*a, *b) < F || std::max(*a, *b) > L) continue;
+        first = *a;
+        second = *b;
+        break;
+      }
+      c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter MERGE?");
+      if (isLetter(c.SHIFTC, 'B')) {
+        c.IYRCOR = first;
+      } else if (isLetter(c.SHIFTC, 'A')) {
+        c.IYRCOR = second;
+      }
+      takeCopy();
+      const int E = std::min(first, second) - F + 1;
+      work(E) = static_cast<float>(static_cast<double>(work(E)) + work(E + 1));
+      Q = E + 1;
+    } else {
+      const int Y = askYear(" Enter the year you want to DELETE", F, L);
+      c.IYRCOR = Y;
+      c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter DELETE?");
+      takeCopy();
+      Q = Y - F + 1;
+    }
+    for (int j = Q; j <= N - 1; ++j) work(j) = work(j + 1);
+    if (isLetter(c.SHIFTC, 'B')) {
+      cells.set(F, MISSING);
+      s.IFIRST(k) = F + 1;
+    } else if (isLetter(c.SHIFTC, 'A')) {
+      s.ILAST(k) = L - 1;
+      cells.set(L, MISSING);
+    }
+  }
+  for (int j = 1; j <= s.ILAST(k) - s.IFIRST(k) + 1; ++j) cells.set(s.IFIRST(k) + j - 1, work(j));
+  return true;
+}
+
+}  // namespace ringex

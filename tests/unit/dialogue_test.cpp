@@ -1,0 +1,133 @@
+// The main dialogue up to the layout choice, run on the built binary.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/session.hpp"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kFilePrompt = " FILE NAME TO EXAMINE (/ TO EXIT)           ==> ";
+const std::string kMeasPrompt = " TUCSON MEASUREMENT FORMAT? <Y>/N           ==> ";
+const std::string kCompactPrompt = " QMZ COMPACT FORMAT? Y/N                    ==> ";
+const std::string kMenuPrompt = "     Enter your data format type       ==>  ";
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
+  return n;
+}
+
+bool hasCorrectedFile(const std::string& dir) {
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().string().size() > 4 && e.path().string().ends_with("_COR")) return true;
+  return false;
+}
+}  // namespace
+
+TEST(MainDialogue, SlashAtTheFileNamePromptSaysGoodbyeAndWaits) {
+  for (const char* answer : {"/", "/data/trees"}) {
+    Session s = runSession(std::string(answer) + "\n\n");
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, "\n\n" + kFilePrompt + answer + "\n HASTA LA BYE BYE, BABY!\n\n");
+    EXPECT_FALSE(hasCorrectedFile(s.dir));
+  }
+}
+
+TEST(MainDialogue, AFileThatDoesNotOpenIsReportedWithTheWholeNameField) {
+  std::string dir = freshDir();
+  fs::create_directory(dir + "/adir");
+  Session s = runSession("\nnosuchfile\nadir\n/\n\n", dir);
+  auto lines = splitLines(s.out);
+  EXPECT_EQ(findLine(lines, " FILE NOT FOUND: " + std::string(40, ' ')), 4);
+  EXPECT_NE(findLine(lines, " FILE NOT FOUND: nosuchfile" + std::string(30, ' ')), -1);
+  EXPECT_NE(findLine(lines, " FILE NOT FOUND: adir" + std::string(36, ' ')), -1);
+  EXPECT_EQ(count(s.out, kFilePrompt), 4);
+  EXPECT_EQ(s.status, 0);
+}
+
+TEST(MainDialogue, ANameOfMoreThanFortyCharactersOpensTheFileOfItsFirstForty) {
+  std::string dir = freshDir();
+  std::string name40 = std::string(36, 'n') + ".rwl";
+  writeFile(dir + "/" + name40, "one line\n");
+  Session s = runSession(name40 + "extra\n/\n", dir);
+  EXPECT_NE(s.out.find(" FIRST 10 LINES OF DATA FILE:\n one line" + std::string(72, ' ') + "\n"), std::string::npos);
+}
+
+TEST(MainDialogue, PreviewShowsTenLinesOfEightyColumnsAndReadingStartsAtTheTop) {
+  std::string dir = freshDir();
+  copyReal("ca533.rwl", dir);
+  Session s = runSession("ca533.rwl\n/\n", dir);
+  auto lines = splitLines(s.out);
+  int head = findLine(lines, " FIRST 10 LINES OF DATA FILE:");
+  ASSERT_NE(head, -1);
+  EXPECT_EQ(lines[head + 1], " CAM011  1530   104    89   103    70    69   115   101   109    77   136        ");
+  EXPECT_EQ(lines[head + 10], " CAM011  1620    46    84    47    68    41    55    48    57    64    67        ");
+  EXPECT_EQ(lines[head + 11], "");
+  EXPECT_EQ(lines[head + 12], kMeasPrompt + "/");
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(lines[head + i].size(), 81u);
+}
+
+TEST(MainDialogue, AShortFileShowsItsLinesAndLongLinesAreCut) {
+  std::string dir = freshDir();
+  std::string longLine(100, 'x');
+  writeFile(dir + "/three", "ABC     1900   100\nABC     1910   999\n" + longLine + "\n");
+  Session s = runSession("three\n1\n", dir, {}, 20);
+  auto lines = splitLines(s.out);
+  int head = findLine(lines, " FIRST 10 LINES OF DATA FILE:");
+  ASSERT_NE(head, -1);
+  EXPECT_EQ(lines[head + 3], " " + std::string(80, 'x'));
+  EXPECT_EQ(lines[head + 4], "");
+  // Three lines: no line 8 to test, the last character of line 3 is no layout letter.
+  EXPECT_EQ(lines[head + 5].rfind("     Tree-ring measurement types", 0), 0u);
+}
+
+TEST(MainDialogue, AnEmptyFileShowsTheHeadingAloneThenTheMenu) {
+  std::string dir = freshDir();
+  writeFile(dir + "/empty", "");
+  Session s = runSession("empty\n/\n", dir);
+  EXPECT_NE(s.out.find(" FIRST 10 LINES OF DATA FILE:\n\n     Tree-ring measurement types"), std::string::npos);
+  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(count(s.out, "HASTA LA BYE BYE"), 0);  // "/" in the menu ends the run without the farewell
+}
+
+TEST(MainDialogue, MeasurementPromptAnswers) {
+  std::string dir = freshDir();
+  copyReal("ca533.rwl", dir);
+  struct Case {
+    std::string answers;
+    int prompts;
+    bool menu;
+  } cases[] = {
+      {"\n", 1, false}, {"y\n", 1, false}, {"Yes\n", 1, false}, {"x\n1\nY\n", 3, false},
+      {"n\n", 1, true}, {"No\n", 1, true},
+  };
+  for (const auto& c : cases) {
+    Session s = runSession("ca533.rwl\n" + c.answers + "/\n", dir);
+    EXPECT_EQ(count(s.out, "\n" + kMeasPrompt), c.prompts) << c.answers;
+    EXPECT_EQ(s.out.find(kMenuPrompt) != std::string::npos, c.menu) << c.answers;
+  }
+}
+
+TEST(MainDialogue, CompactGuessHasNoDefault) {
+  std::string dir = freshDir();
+  writeFile(dir + "/c", "       3=N    1850=I ABC12345" + std::string(39, ' ') + " -2(16F5.0)~\n12345  700    1\n");
+  Session s = runSession("c\n\n\nn\n/\n", dir);
+  EXPECT_EQ(count(s.out, "\n" + kCompactPrompt), 3);
+  EXPECT_NE(s.out.find(kMenuPrompt), std::string::npos);
+}
+
+TEST(MainDialogue, EndOfInputAtAnyPromptEndsTheRunAtOnce) {
+  std::string dir = freshDir();
+  copyReal("ca533.rwl", dir);
+  writeFile(dir + "/c", "       3=N    1850=I ABC12345" + std::string(39, ' ') + " -2(16F5.0)~\n");
+  const std::string scripts[] = {"", "ca533.rwl\n", "ca533.rwl\nn\n", "ca533.rwl\nn\nH\n", "c\n", "nofile\n", "/\n"};
+  for (const auto& script : scripts) {
+    Session s = runSession(script, dir, {}, 20);
+    EXPECT_FALSE(s.timedOut) << script;
+    EXPECT_EQ(s.status, 0) << script;
+    EXPECT_FALSE(hasCorrectedFile(dir)) << script;
+  }
+}
