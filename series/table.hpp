@@ -64,6 +64,8 @@ class YearTable {
   int& operator()(int k, int j) { return j == 1 ? first(k) : (j == 2 ? last(k) : bad(j)); }
   int& first(int k) { return first_(k); }
   int& last(int k) { return last_(k); }
+  int first(int k) const { return first_(k); }
+  int last(int k) const { return last_(k); }
 
  private:
   static int& bad(int j) { platform::boundsFault("year table column", j, 2); }

@@ -1,0 +1,170 @@
+// Carrying a correction record into the stored series.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "examine/examine.hpp"
+#include "support/scripted.hpp"
+
+using namespace ringex;
+
+namespace {
+struct Series {
+  const char* id;
+  int first;
+  std::vector<float> values;
+};
+
+// A table on its common axis, XRAW holding ten times the values of XALL.
+SeriesTable& tableOf(const std::vector<Series>& series) {
+  static SeriesTable t;
+  t.XALL.fill(MISSING);
+  t.XRAW.fill(MISSING);
+  t.NC = static_cast<int>(series.size());
+  int f0 = 9999, l0 = -9999;
+  for (const auto& s : series) {
+    f0 = std::min(f0, s.first);
+    l0 = std::max(l0, s.first + static_cast<int>(s.values.size()) - 1);
+  }
+  for (int j = 1; j <= t.NC; ++j) {
+    const Series& s = series[static_cast<std::size_t>(j - 1)];
+    t.IDS(j) = s.id;
+    t.IYRS.first(j) = s.first;
+    t.IYRS.last(j) = s.first + static_cast<int>(s.values.size()) - 1;
+    for (std::size_t i = 0; i < s.values.size(); ++i) {
+      t.XALL(s.first - f0 + 1 + static_cast<int>(i), j) = s.values[i];
+      t.XRAW(s.first - f0 + 1 + static_cast<int>(i), j) = 10 * s.values[i];
+    }
+  }
+  t.IYRS.first(t.NC + 1) = f0;
+  t.IYRS.last(t.NC + 1) = l0;
+  return t;
+}
+
+CorrectionRecord record(const char* id, int year, char shift, char option) {
+  CorrectionRecord c;
+  c.CORID = id;
+  c.IYRCOR = year;
+  c.SHIFTC = shift;
+  c.OPTC = option;
+  return c;
+}
+
+// Column j of XALL from the axis' first year to `last`.
+std::vector<float> column(const SeriesTable& t, int j, int last) {
+  std::vector<float> v;
+  for (int y = t.IYRS.first(t.NC + 1); y <= last; ++y) v.push_back(t.XALL(y - t.IYRS.first(t.NC + 1) + 1, j));
+  return v;
+}
+
+bool apply(SeriesTable& t, const CorrectionRecord& c) {
+  static float work[MAXYR + 1], serbuf[MAXYR + 1];
+  return applyCorrection(t, c, work, serbuf);
+}
+constexpr float M = MISSING;
+}  // namespace
+
+TEST(ApplyCorrection, DeletionsByShiftAnswer) {
+  struct Case {
+    int year;
+    char shift;
+    int first, last;
+    std::vector<float> col;  // years 1900..1905
+  } cases[] = {
+      {1902, 'A', 1901, 1903, {M, 1, 3, 4, M, M}},
+      {1902, 'a', 1901, 1903, {M, 1, 3, 4, M, M}},
+      {1902, 'B', 1902, 1904, {M, M, 1, 3, 4, M}},
+      {1902, 'x', 1901, 1904, {M, 1, 3, 4, 4, M}},
+      {1904, 'A', 1901, 1903, {M, 1, 2, 3, M, M}},   // the last year
+      {1901, 'B', 1902, 1904, {M, M, 2, 3, 4, M}},   // the first year
+  };
+  for (const auto& c : cases) {
+    SeriesTable& t = tableOf({{"OTHER", 1900, {9, 9, 9, 9, 9, 9}}, {"ABC", 1901, {1, 2, 3, 4}}});
+    EXPECT_TRUE(apply(t, record("ABC", c.year, c.shift, 'D')));
+    EXPECT_EQ(t.IYRS.first(2), c.first) << c.year << c.shift;
+    EXPECT_EQ(t.IYRS.last(2), c.last) << c.year << c.shift;
+    EXPECT_EQ(column(t, 2, 1905), c.col) << c.year << c.shift;
+    EXPECT_EQ(t.IYRS.first(3), 1900);  // deletions never move the ends of the axis
+    EXPECT_EQ(t.IYRS.last(3), 1905);
+    EXPECT_EQ(column(t, 1, 1905), (std::vector<float>{9, 9, 9, 9, 9, 9}));
+    for (int r = 1; r <= 6; ++r) EXPECT_EQ(t.XRAW(r, 2), t.XALL(r, 2) == M ? M : 10 * t.XALL(r, 2));
+  }
+}
+
+TEST(ApplyCorrection, InsertionsByShiftAnswer) {
+  struct Case {
+    int year;
+    char shift;
+    int first, last, l0;
+    std::vector<float> col;  // years 1900..1906
+  } cases[] = {
+      {1902, 'A', 1901, 1905, 1905, {M, 1, 0, 2, 3, 4, M}},
+      {1902, 'B', 1900, 1904, 1904, {1, 0, 2, 3, 4, M, M}},
+      {1902, ' ', 1901, 1904, 1904, {M, 1, 0, 2, 3, M, M}},
+      {1905, 'A', 1901, 1905, 1905, {M, 1, 2, 3, 4, 0, M}},  // after the last year
+      {1901, 'A', 1901, 1905, 1905, {M, 0, 1, 2, 3, 4, M}},  // at the first year
+  };
+  for (const auto& c : cases) {
+    SeriesTable& t = tableOf({{"OTHER", 1900, {9, 9, 9, 9, 9}}, {"ABC", 1901, {1, 2, 3, 4}}});
+    EXPECT_TRUE(apply(t, record("ABC", c.year, c.shift, 'I')));
+    EXPECT_EQ(t.IYRS.first(2), c.first) << c.year << c.shift;
+    EXPECT_EQ(t.IYRS.last(2), c.last) << c.year << c.shift;
+    EXPECT_EQ(t.IYRS.last(3), c.l0) << c.year << c.shift;
+    EXPECT_EQ(column(t, 2, 1906), c.col) << c.year << c.shift;
+  }
+}
+
+TEST(ApplyCorrection, InsertionsCarryTheEndsOfTheAxis) {
+  SeriesTable& t = tableOf({{"A", 1900, {1, 2, 3}}, {"B", 1901, {5, 6}}});
+  // With A one year before the last year of a series ending at the latest year.
+  ASSERT_TRUE(apply(t, record("B", 1902, 'A', 'i')));
+  EXPECT_EQ(t.IYRS.last(3), 1903);
+  EXPECT_EQ(column(t, 2, 1903), (std::vector<float>{M, 5, 0, 6}));
+  EXPECT_EQ(t.XRAW(3, 2), 0.0f);
+  // With B at the first year of a series beginning at the common first year:
+  // every series moves one row down.
+  ASSERT_TRUE(apply(t, record("A", 1900, 'b', 'I')));
+  EXPECT_EQ(t.IYRS.first(3), 1899);
+  EXPECT_EQ(t.IYRS.first(1), 1899);
+  EXPECT_EQ(column(t, 1, 1903), (std::vector<float>{0, 1, 2, 3, M}));
+  EXPECT_EQ(column(t, 2, 1903), (std::vector<float>{M, M, 5, 0, 6}));
+  EXPECT_EQ(t.XRAW(5, 2), 60.0f);
+}
+
+TEST(ApplyCorrection, WhatIsNotApplied) {
+  SeriesTable& t = tableOf({{"ABC", 1901, {1, 2, 3}}, {"ABC", 1950, {7, 8}}});
+  const Grid before = t.XALL;
+  testing_support::ScriptedConsole sc;
+  EXPECT_FALSE(apply(t, record("ABC", 1902, 'A', 'M')));      // a merge
+  EXPECT_FALSE(apply(t, record("XYZ", 1902, 'A', 'D')));      // no such identifier
+  EXPECT_FALSE(apply(t, record("ABC", NO_CORRECTION, 'A', 'D')));
+  EXPECT_FALSE(apply(t, record("ABC", 1900, 'A', 'D')));      // before the series
+  EXPECT_FALSE(apply(t, record("ABC", 1904, 'A', 'D')));      // after its last year
+  EXPECT_FALSE(apply(t, record("ABC", 1905, 'A', 'I')));      // beyond the year after it
+  EXPECT_TRUE(t.XALL == before);
+  EXPECT_EQ(t.IYRS.last(1), 1903);
+  // The first series of an identifier is the one corrected.
+  EXPECT_TRUE(apply(t, record("ABC", 1902, 'A', 'D')));
+  EXPECT_EQ(t.IYRS.last(1), 1902);
+  EXPECT_EQ(t.IYRS.last(2), 1951);
+}
+
+TEST(ApplyCorrection, InsertionsThatDoNotFitTheTableAreRefused) {
+  std::vector<float> full(MAXYR, 1.0f);
+  SeriesTable& t = tableOf({{"LONG", 1, full}, {"SHORT", 1500, {2, 3}}});
+  const Grid before = t.XALL;
+  testing_support::ScriptedConsole sc;
+  EXPECT_FALSE(apply(t, record("LONG", 100, 'A', 'I')));
+  EXPECT_FALSE(apply(t, record("LONG", 100, 'B', 'I')));
+  EXPECT_NE(sc.transcript().find("not carried into the series"), std::string::npos);
+  EXPECT_TRUE(t.XALL == before);
+  EXPECT_EQ(t.IYRS.first(3), 1);
+  EXPECT_EQ(t.IYRS.last(3), MAXYR);
+  // Within the series' own years it fits: the last value drops out.
+  EXPECT_TRUE(apply(t, record("LONG", 100, ' ', 'I')));
+  EXPECT_EQ(t.XALL(100, 1), 0.0f);
+  EXPECT_EQ(t.XALL(MAXYR, 1), 1.0f);
+  // A short series with B inside the axis is no problem.
+  EXPECT_TRUE(apply(t, record("SHORT", 1500, 'B', 'I')));
+  EXPECT_EQ(t.IYRS.first(2), 1499);
+}
