@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +35,16 @@ struct Fit {
   float P = UNTOUCHED;
   std::string console;
 };
+
+// How `f` ended the run; nothing when it returned.
+std::optional<RunEnd> endOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RunEnd& end) {
+    return end;
+  }
+  return std::nullopt;
+}
 
 // Runs the spline on `y` into a curve buffer prefilled with UNTOUCHED and
 // checks that the values are left as they were.
@@ -141,13 +153,10 @@ TEST(Spline, MoreThan2000ValuesEndTheRunAtOnce) {
   std::vector<float> y(2001, 1.0f), curve(2001, UNTOUCHED);
   float P = UNTOUCHED;
   ScriptedConsole console;
-  try {
-    SPLINE(2001, y.data(), curve.data(), P, 20);
-    ADD_FAILURE() << "the run went on";
-  } catch (const RunEnd& end) {
-    EXPECT_FALSE(end.waitForReturn);
-    EXPECT_NE(end.status, 0);
-  }
+  const auto end = endOf([&] { SPLINE(2001, y.data(), curve.data(), P, 20); });
+  ASSERT_TRUE(end) << "the run went on";
+  EXPECT_FALSE(end->waitForReturn);
+  EXPECT_NE(end->status, 0);
   EXPECT_EQ(console.transcript(),
             "\n *** SERIES TOO LONG FOR SPLINE SUBROUTINE ***\n  *** ENLARGE MXY PARAMETER IN SUBROUTINE ***\n\n");
   EXPECT_EQ(curve[0], UNTOUCHED);
@@ -304,13 +313,10 @@ TEST(Alignment, ASpanAbove2000YearsEndsTheRunBeforeAnythingMoves) {
   auto t = tableOf({{"A", 1801, ramp(10, 1)}, {"B", 3791, ramp(11, 50)}});  // 1801 to 3801
   const Grid before = t->XALL;
   ScriptedConsole console;
-  try {
-    alignOnCommonAxis(*t);
-    ADD_FAILURE() << "the run went on";
-  } catch (const RunEnd& end) {
-    EXPECT_TRUE(end.waitForReturn);
-    EXPECT_NE(end.status, 0);
-  }
+  const auto end = endOf([&] { alignOnCommonAxis(*t); });
+  ASSERT_TRUE(end) << "the run went on";
+  EXPECT_TRUE(end->waitForReturn);
+  EXPECT_NE(end->status, 0);
   EXPECT_EQ(console.transcript(), "\n *** Years of the file span more than the table holds:  2001 >  2000 MAX ***\n\n");
   EXPECT_TRUE(t->XALL == before);
 }
@@ -375,13 +381,10 @@ TEST(SplinePass, ThePromptTakesYesByDefaultAndSlashEndsTheRun) {
     auto t = tableOf({{"ONE", 1900, wiggle(20)}});
     const Grid raw = t->XALL;
     ScriptedConsole console(std::string(answer) + "\n");
-    try {
-      splinePrompt(*t);
-      ADD_FAILURE() << "the run went on";
-    } catch (const RunEnd& end) {
-      EXPECT_TRUE(end.waitForReturn);
-      EXPECT_EQ(end.status, 0);
-    }
+    const auto end = endOf([&] { splinePrompt(*t); });
+    ASSERT_TRUE(end) << "the run went on: " << answer;
+    EXPECT_TRUE(end->waitForReturn);
+    EXPECT_EQ(end->status, 0);
     EXPECT_EQ(console.transcript(), prompt + " HASTA LA BYE BYE, BABY!\n");
     EXPECT_TRUE(t->XALL == raw);
   }
