@@ -25,12 +25,15 @@ void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF);
 void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS);
 
 // Moves every series of the table from row 1 of its column to its place on the
-// common year axis. False (nothing moved) when the span exceeds MAXYR.
-bool alignOnCommonAxis(SeriesTable& t);
+// common year axis. A span above MAXYR years ends the run before anything moves.
+void alignOnCommonAxis(SeriesTable& t);
 
 // The spline pass: every series of the table divided by its spline curve, in XALL
 // only. `work` and `curve` hold MAXYR values.
 void splineAll(SeriesTable& t, float* work, float* curve);
+// The spline prompt: "/" ends the run, yes (or an empty answer) runs the spline
+// pass with UNITS "INDICES", any other answer leaves the table with "MILLIMETERS".
+void splinePrompt(SeriesTable& t);
 
 // Carries an insertion or deletion of the correction record into XALL, XRAW and
 // IYRS. `work` and `serbuf` hold MAXYR + 1 values. False when nothing was applied.

@@ -96,21 +96,6 @@ void chooseLayout(char FMTCH, Field<2>& DTYPE) {
   DTYPE = codes[ICHOICE - 1];
 }
 
-void splinePass(SeriesTable& t) {
-  con().line();
-  platform::promptArrow(" SPLINE BEFORE EXAMINATION? <Y>/N (/ TO EXIT)");
-  char a = firstChar(con().readLine());
-  if (a == '/') farewell();
-  if (a != ' ' && a != 'Y' && a != 'y') {
-    t.UNITS = "MILLIMETERS";
-    return;
-  }
-  t.UNITS = "INDICES";
-  splineAll(t, WORK().data(), SERBUF().data());
-  con().line();
-  con().line(" OKAY, THE SPLINING IS DONE");
-}
-
 void listSeries(SeriesTable& t) {
   con().line();
   con().line("     TREE-RING SERIES READ IN FOR EXAMINATION");
@@ -177,15 +162,21 @@ void fillSelection(SeriesTable& t, const Vec<int, MAXSER>& ISEL) {
 
 }  // namespace
 
-bool alignOnCommonAxis(SeriesTable& t) {
+void alignOnCommonAxis(SeriesTable& t) {
   const int F0 = t.IYRS.first(t.NC + 1);
-  if (t.IYRS.last(t.NC + 1) - F0 + 1 > MAXYR) return false;
+  const long long span = static_cast<long long>(t.IYRS.last(t.NC + 1)) - F0 + 1;
+  if (span > MAXYR) {
+    con().line();
+    con().line(" *** Years of the file span more than the table holds: " + fmtInt(span, 5) + " > " +
+               fmtInt(MAXYR, 5) + " MAX ***");
+    con().line();
+    throw RunEnd{true, 1};
+  }
   for (int j = 1; j <= t.NC; ++j) {
     const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, D = F - F0;
     for (int i = N; i >= 1; --i) t.XALL(i + D, j) = t.XALL(i, j);
     for (int i = 1; i <= D; ++i) t.XALL(i, j) = MISSING;
   }
-  return true;
 }
 
 void splineAll(SeriesTable& t, float* work, float* curve) {
@@ -194,7 +185,6 @@ void splineAll(SeriesTable& t, float* work, float* curve) {
   float P = 0;
   for (int j = 1; j <= t.NC; ++j) {
     const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, D = F - F0;
-    if (N < 1) continue;
     for (int i = 1; i <= N; ++i) work[i - 1] = t.XALL(D + i, j);
     SPLINE(N, work, curve, P, NSTIFF);
     if (N < 4 || curve[0] == -9999.0f) {
@@ -207,6 +197,21 @@ void splineAll(SeriesTable& t, float* work, float* curve) {
     for (int i = 1; i <= N; ++i)
       t.XALL(D + i, j) = static_cast<float>(static_cast<double>(work[i - 1]) / curve[i - 1]);
   }
+}
+
+void splinePrompt(SeriesTable& t) {
+  con().line();
+  platform::promptArrow(" SPLINE BEFORE EXAMINATION? <Y>/N (/ TO EXIT)");
+  char a = firstChar(con().readLine());
+  if (a == '/') farewell();
+  if (a != ' ' && a != 'Y' && a != 'y') {
+    t.UNITS = "MILLIMETERS";
+    return;
+  }
+  t.UNITS = "INDICES";
+  splineAll(t, WORK().data(), SERBUF().data());
+  con().line();
+  con().line(" OKAY, THE SPLINING IS DONE");
 }
 
 void MAIN() {
@@ -223,16 +228,9 @@ void MAIN() {
   chooseLayout(FMTCH, t.DTYPE);
 
   READALL(t.XALL, SERBUF().data(), t.DTYPE, t.NC, t.IYRS, t.IDS, MAXYR, MAXSER);
-  if (!alignOnCommonAxis(t)) {
-    const int span = t.IYRS.last(t.NC + 1) - t.IYRS.first(t.NC + 1) + 1;
-    con().line();
-    con().line(" *** Years of the file span more than the table holds: " + fmtInt(span, 5) + " > " +
-               fmtInt(MAXYR, 5) + " MAX ***");
-    con().line();
-    throw RunEnd{true, 1};
-  }
+  alignOnCommonAxis(t);
   t.XRAW = t.XALL;
-  splinePass(t);
+  splinePrompt(t);
 
   static Vec<int, MAXSER> ISEL;
   for (;;) {

@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "examine/examine.hpp"
+#include "platform/runend.hpp"
+#include "platform/textline.hpp"
+#include "support/scripted.hpp"
+#include "support/session.hpp"
+
+using namespace ringex;
+using platform::RunEnd;
+using testing_support::freshDir;
+using testing_support::readFile;
+using testing_support::realPath;
+using testing_support::ScriptedConsole;
+using testing_support::splitLines;
+
+namespace {
+
+constexpr float UNTOUCHED = 77.0f;
+constexpr double TWO_PI = 6.283185307179586;
+
+struct Fit {
+  std::vector<float> curve;
+  float P = UNTOUCHED;
+  std::string console;
+};
+
+// How `f` ended the run; nothing when it returned.
+std::optional<RunEnd> endOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RunEnd& end) {
+    return end;
+  }
+  return std::nullopt;
+}
+
+// Runs the spline on `y` into a curve buffer prefilled with UNTOUCHED and
+// checks that the values are left as they were.
+Fit spline(const std::vector<float>& y, int N, int NSTIFF = 20) {
+  Fit f;
+  f.curve.assign(std::max<std::size_t>(y.size(), 4), UNTOUCHED);
+  const std::vector<float> before = y;
+  ScriptedConsole console;
+  SPLINE(N, y.data(), f.curve.data(), f.P, NSTIFF);
+  f.console = console.transcript();
+  EXPECT_EQ(y, before) << "the values changed";
+  return f;
+}
+
+std::vector<float> series(int N, double (*value)(int)) {
+  std::vector<float> y(static_cast<std::size_t>(N));
+  for (int t = 1; t <= N; ++t) y[static_cast<std::size_t>(t - 1)] = static_cast<float>(value(t));
+  return y;
+}
+
+// Every series of a reference CSV file (a year column, then one column per
+// series, NA where a series has no value), from its first to its last value.
+std::vector<std::vector<float>> csvSeries(const std::string& name) {
+  std::vector<std::string> lines = splitLines(readFile(realPath(name)));
+  std::vector<std::vector<std::string>> cells;
+  for (const std::string& l : lines) {
+    if (l.empty()) continue;
+    std::vector<std::string> row;
+    std::stringstream ss(l);
+    for (std::string c; std::getline(ss, c, ',');) row.push_back(c);
+    cells.push_back(row);
+  }
+  std::vector<std::vector<float>> out;
+  for (std::size_t c = 1; c < cells[0].size(); ++c) {
+    std::vector<float> y;
+    std::size_t tail = 0;  // size of y at its last value
+    for (std::size_t r = 1; r < cells.size(); ++r) {
+      const std::string& v = cells[r][c];
+      if (v == "NA") {
+        if (!y.empty()) y.push_back(MISSING);
+        continue;
+      }
+      y.push_back(std::stof(v));
+      tail = y.size();
+    }
+    y.resize(tail);
+    out.push_back(y);
+  }
+  return out;
+}
+
+// scipy's smoothing spline on each series, with the penalty matching p.
+std::vector<std::vector<double>> scipyCurves(const std::vector<std::vector<float>>& all, double p) {
+  const std::string dir = freshDir("spline");
+  {
+    std::ofstream in(dir + "/in.txt");
+    char buf[32];
+    for (const auto& y : all) {
+      for (float v : y) {
+        std::snprintf(buf, sizeof buf, "%.9g ", static_cast<double>(v));
+        in << buf;
+      }
+      in << '\n';
+    }
+  }
+  char lam[32];
+  std::snprintf(lam, sizeof lam, "%.17g", 1.0 / (2.0 * p));
+  const std::string cmd = std::string("/usr/bin/python3 ") + RINGEX_SOURCE_DIR + "/tests/support/scipy_spline.py " +
+                          dir + "/in.txt " + lam + " " + dir + "/out.txt";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::vector<std::vector<double>> curves;
+  for (const std::string& l : splitLines(readFile(dir + "/out.txt"))) {
+    std::vector<double> c;
+    std::stringstream ss(l);
+    for (double v; ss >> v;) c.push_back(v);
+    curves.push_back(c);
+  }
+  return curves;
+}
+
+}  // namespace
+
+TEST(Spline, ShortSeriesAreRefusedWithoutAWord) {
+  for (int N : {3, 1, 0, -5}) {
+    Fit f = spline({1, 2, 3}, N);
+    EXPECT_EQ(f.curve[0], -9998.0f) << N;
+    EXPECT_EQ(f.curve[1], UNTOUCHED) << N;
+    EXPECT_EQ(f.curve[2], UNTOUCHED) << N;
+    EXPECT_EQ(f.P, UNTOUCHED) << N;
+    EXPECT_EQ(f.console, "") << N;
+  }
+}
+
+TEST(Spline, ZeroWavelengthFailsTheFactorisationAndTheNextCallStandsAlone) {
+  Fit f = spline({1, 5, 2, 7, 3, 8}, 6, 0);
+  EXPECT_EQ(f.curve[0], -9999.0f);
+  for (std::size_t i = 1; i < f.curve.size(); ++i) EXPECT_EQ(f.curve[i], UNTOUCHED) << i;
+  EXPECT_TRUE(std::isnan(f.P));
+  EXPECT_EQ(f.console, ">> Sbr SPLINE: Matrix not positive definite\n");
+
+  Fit g = spline({1, 5, 2, 7}, 4);
+  EXPECT_NEAR(g.curve[0], 1.5006, 5e-5);
+}
+
+TEST(Spline, MoreThan2000ValuesEndTheRunAtOnce) {
+  std::vector<float> y(2001, 1.0f), curve(2001, UNTOUCHED);
+  float P = UNTOUCHED;
+  ScriptedConsole console;
+  const auto end = endOf([&] { SPLINE(2001, y.data(), curve.data(), P, 20); });
+  ASSERT_TRUE(end) << "the run went on";
+  EXPECT_FALSE(end->waitForReturn);
+  EXPECT_NE(end->status, 0);
+  EXPECT_EQ(console.transcript(),
+            "\n *** SERIES TOO LONG FOR SPLINE SUBROUTINE ***\n  *** ENLARGE MXY PARAMETER IN SUBROUTINE ***\n\n");
+  EXPECT_EQ(curve[0], UNTOUCHED);
+  EXPECT_EQ(P, UNTOUCHED);
+}
+
+TEST(Spline, FourValuesLieCloseToTheirStraightLine) {
+  Fit f = spline({1, 5, 2, 7}, 4);
+  const double expected[] = {1.5006, 3.0001, 4.4979, 6.0014};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(f.curve[static_cast<std::size_t>(i)], expected[i], 5e-5) << i;
+  EXPECT_EQ(f.P, 0.0048703873f);
+  EXPECT_EQ(f.console, "");
+}
+
+TEST(Spline, StraightLinesComeBackExactly) {
+  const std::vector<float> lines[] = {
+      {1, 2, 3, 4, 5},
+      {3, 3, 3, 3},
+      std::vector<float>(7, MISSING),
+      series(50, [](int t) { return 0.5 + 0.25 * t; }),
+      series(2000, [](int t) { return 3.0 - 0.001953125 * t; }),
+  };
+  for (const auto& y : lines) {
+    Fit f = spline(y, static_cast<int>(y.size()));
+    for (std::size_t i = 0; i < y.size(); ++i) ASSERT_EQ(f.curve[i], y[i]) << y.size() << " values, at " << i;
+  }
+}
+
+// A sinusoid keeps H = pr / (q^2 + pr) of its amplitude away from the ends,
+// q = 2 cos w - 2 and r = (2 + cos w) 2/3 being the symbols of the second
+// difference and of the penalty: 50 % at the wavelength.
+TEST(Spline, ResponseToSinusoidsIsHalfAtTheWavelength) {
+  const double p = 0.004870387098192;
+  for (double period : {20.0, 100.0, 50.0, 10.0, 5.0}) {
+    const double w = TWO_PI / period;
+    std::vector<float> y(400);
+    for (int t = 1; t <= 400; ++t) y[static_cast<std::size_t>(t - 1)] = static_cast<float>(10.0 + std::sin(w * t));
+    Fit f = spline(y, 400);
+    double num = 0, den = 0;
+    for (int t = 101; t <= 300; ++t) {
+      num += (f.curve[static_cast<std::size_t>(t - 1)] - 10.0) * std::sin(w * t);
+      den += std::sin(w * t) * std::sin(w * t);
+    }
+    const double q = 2 * std::cos(w) - 2, r = (2 + std::cos(w)) * 2 / 3;
+    const double H = p * r / (q * q + p * r);
+    EXPECT_NEAR(num / den, H, 1e-3) << "period " << period;
+    if (period == 20.0) {
+      EXPECT_NEAR(num / den, 0.5, 1e-3);
+    }
+  }
+}
+
+TEST(Spline, AgreesWithScipysSmoothingSplineOnRealAndMadeSeries) {
+  std::vector<std::vector<float>> all = csvSeries("ca533.csv");
+  for (auto& y : csvSeries("co021.csv")) all.push_back(y);
+  const std::size_t real = all.size();
+  ASSERT_EQ(real, 69u);
+  // Made series: the fewest values scipy takes, and the most the spline takes
+  // with a straight start, so that the first right-hand sides are zero.
+  all.push_back({2.5f, 1.0f, 4.0f, 3.5f, 0.5f});
+  all.push_back(series(2000, [](int t) {
+    return t <= 40 ? 1.0 + 0.01 * t : 2.0 + std::sin(0.7 * t) + 0.3 * std::cos(0.05 * t);
+  }));
+
+  const double p = 0.004870387098192;
+  const auto curves = scipyCurves(all, p);
+  ASSERT_EQ(curves.size(), all.size());
+  for (std::size_t s = 0; s < all.size(); ++s) {
+    const auto& y = all[s];
+    Fit f = spline(y, static_cast<int>(y.size()));
+    ASSERT_EQ(curves[s].size(), y.size()) << "series " << s;
+    double worst = 0;
+    for (std::size_t i = 0; i < y.size(); ++i)
+      worst = std::max(worst, std::abs(f.curve[i] - curves[s][i]) / std::abs(curves[s][i]));
+    EXPECT_LT(worst, 1e-4) << "series " << s << " of " << y.size() << " values";
+  }
+}
+
+// ---- alignment on the common year axis and the spline pass ----
+
+namespace {
+
+struct SeriesSpec {
+  const char* id;
+  int first;
+  std::vector<float> values;
+};
+
+// A table as the reading leaves it: every series from row 1 of its column.
+std::unique_ptr<SeriesTable> tableOf(const std::vector<SeriesSpec>& specs) {
+  auto t = std::make_unique<SeriesTable>();
+  t->XALL.fill(MISSING);
+  t->XRAW.fill(MISSING);
+  int lo = 9999, hi = -9999;
+  for (const SeriesSpec& s : specs) {
+    const int j = ++t->NC;
+    const int N = static_cast<int>(s.values.size());
+    t->IDS(j) = s.id;
+    t->IYRS.first(j) = s.first;
+    t->IYRS.last(j) = s.first + N - 1;
+    lo = std::min(lo, s.first);
+    hi = std::max(hi, s.first + N - 1);
+    for (int i = 1; i <= N; ++i) t->XALL(i, j) = s.values[static_cast<std::size_t>(i - 1)];
+  }
+  t->IYRS.first(t->NC + 1) = lo;
+  t->IYRS.last(t->NC + 1) = hi;
+  return t;
+}
+
+std::vector<float> ramp(int N, float start) {
+  std::vector<float> v(static_cast<std::size_t>(N));
+  for (int i = 0; i < N; ++i) v[static_cast<std::size_t>(i)] = start + static_cast<float>(i);
+  return v;
+}
+
+std::vector<float> wiggle(int N) {
+  return series(N, [](int t) { return 1.0 + 0.5 * std::sin(0.9 * t) + 0.01 * t; });
+}
+
+// Column j holds `values` from `row` on and -9.99 in every other row.
+void expectColumn(const SeriesTable& t, int j, int row, const std::vector<float>& values) {
+  for (int r = 1; r <= MAXYR; ++r) {
+    const int i = r - row;
+    const float want = i >= 0 && i < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(i)] : MISSING;
+    ASSERT_EQ(t.XALL(r, j), want) << "column " << j << " row " << r;
+  }
+}
+
+}  // namespace
+
+TEST(Alignment, EverySeriesMovesToTheRowsOfItsYears) {
+  // The earliest first year is 1801; the last series ends in row 2000.
+  const std::vector<SeriesSpec> specs = {
+      {"LATE", 1850, ramp(51, 100)},   // moves down 49 rows, over itself
+      {"EARLY", 1801, ramp(50, 200)},  // stays
+      {"EMPTY", 1900, {}},             // no values, last year 1899
+      {"FAR", 3791, ramp(10, 300)},    // moves down further than its length
+  };
+  auto t = tableOf(specs);
+  SeriesTable before = *t;
+  alignOnCommonAxis(*t);
+  expectColumn(*t, 1, 50, specs[0].values);
+  expectColumn(*t, 2, 1, specs[1].values);
+  expectColumn(*t, 3, 1, {});
+  expectColumn(*t, 4, 1991, specs[3].values);
+  for (int j = 5; j <= MAXSER; ++j) expectColumn(*t, j, 1, {});
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(t->IYRS.first(k), before.IYRS.first(k)) << k;
+    EXPECT_EQ(t->IYRS.last(k), before.IYRS.last(k)) << k;
+  }
+}
+
+TEST(Alignment, ASpanAbove2000YearsEndsTheRunBeforeAnythingMoves) {
+  auto t = tableOf({{"A", 1801, ramp(10, 1)}, {"B", 3791, ramp(11, 50)}});  // 1801 to 3801
+  const Grid before = t->XALL;
+  ScriptedConsole console;
+  const auto end = endOf([&] { alignOnCommonAxis(*t); });
+  ASSERT_TRUE(end) << "the run went on";
+  EXPECT_TRUE(end->waitForReturn);
+  EXPECT_NE(end->status, 0);
+  EXPECT_EQ(console.transcript(), "\n *** Years of the file span more than the table holds:  2001 >  2000 MAX ***\n\n");
+  EXPECT_TRUE(t->XALL == before);
+}
+
+TEST(SplinePass, EverySeriesIsDividedByItsCurveInItsOwnRows) {
+  std::vector<float> gap = wiggle(12);
+  gap[5] = MISSING;  // a year without a value inside the series is smoothed as it is
+  const std::vector<SeriesSpec> specs = {
+      {"FIRST", 1900, wiggle(30)},
+      {"SHORT", 1905, {1.5f, 2.5f, 3.5f}},
+      {"EMPTY", 1920, {}},
+      {"GAP", 1950, gap},
+  };
+  auto t = tableOf(specs);
+  alignOnCommonAxis(*t);
+  t->XRAW = t->XALL;
+  std::vector<float> work(MAXYR), curve(MAXYR, UNTOUCHED);
+  ScriptedConsole console;
+  splineAll(*t, work.data(), curve.data());
+
+  EXPECT_EQ(console.transcript(),
+            " *** No indices for series SHORT   : fewer than 4 values\n"
+            " *** No indices for series EMPTY   : fewer than 4 values\n");
+  for (int j : {1, 4}) {
+    const std::vector<float>& y = specs[static_cast<std::size_t>(j - 1)].values;
+    Fit f = spline(y, static_cast<int>(y.size()));
+    std::vector<float> index(y.size());
+    for (std::size_t i = 0; i < y.size(); ++i) index[i] = y[i] / f.curve[i];
+    expectColumn(*t, j, specs[static_cast<std::size_t>(j - 1)].first - 1899, index);
+  }
+  expectColumn(*t, 2, 6, {});  // no curve, no indices: nothing left of the measurements
+  expectColumn(*t, 3, 1, {});
+  for (int j = 5; j <= MAXSER; ++j) expectColumn(*t, j, 1, {});
+  // The raw table keeps the measurements.
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(t->XRAW(5 + i, 2), specs[1].values[static_cast<std::size_t>(i - 1)]);
+  for (int i = 1; i <= 30; ++i) EXPECT_EQ(t->XRAW(i, 1), specs[0].values[static_cast<std::size_t>(i - 1)]);
+}
+
+TEST(SplinePass, ThePromptTakesYesByDefaultAndSlashEndsTheRun) {
+  struct Case {
+    const char* answer;
+    bool splined;
+  } cases[] = {{"", true}, {"y", true}, {"Yes", true}, {" n", true}, {"n", false}, {"No", false}, {"x", false}};
+  const std::string prompt = "\n SPLINE BEFORE EXAMINATION? <Y>/N (/ TO EXIT==> ";
+  for (const Case& c : cases) {
+    auto t = tableOf({{"ONE", 1900, wiggle(20)}});
+    const Grid raw = t->XALL;
+    ScriptedConsole console(std::string(c.answer) + "\n");
+    splinePrompt(*t);
+    if (c.splined) {
+      EXPECT_EQ(console.transcript(), prompt + "\n OKAY, THE SPLINING IS DONE\n") << c.answer;
+      EXPECT_EQ(t->UNITS.str(), platform::padTo("INDICES", 20)) << c.answer;
+      EXPECT_NE(t->XALL(1, 1), raw(1, 1)) << c.answer;
+    } else {
+      EXPECT_EQ(console.transcript(), prompt) << c.answer;
+      EXPECT_EQ(t->UNITS.str(), platform::padTo("MILLIMETERS", 20)) << c.answer;
+      EXPECT_TRUE(t->XALL == raw) << c.answer;
+    }
+  }
+
+  for (const char* answer : {"/", "/n"}) {
+    auto t = tableOf({{"ONE", 1900, wiggle(20)}});
+    const Grid raw = t->XALL;
+    ScriptedConsole console(std::string(answer) + "\n");
+    const auto end = endOf([&] { splinePrompt(*t); });
+    ASSERT_TRUE(end) << "the run went on: " << answer;
+    EXPECT_TRUE(end->waitForReturn);
+    EXPECT_EQ(end->status, 0);
+    EXPECT_EQ(console.transcript(), prompt + " HASTA LA BYE BYE, BABY!\n");
+    EXPECT_TRUE(t->XALL == raw);
+  }
+}
