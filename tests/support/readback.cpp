@@ -14,6 +14,7 @@ ReadBack readBack(const std::string& path, const char* dtype) {
   static ringex::Vec<ringex::Field<8>, ringex::MAXSER> IDS;
   static ringex::YearTable IYRS;
   ReadBack r;
+  r.table = &XALL;
   ScriptedConsole sc;
   platform::TextUnit& u = platform::unit(10);
   if (!u.openExisting(path)) {

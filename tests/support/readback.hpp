@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/runend.hpp"
+#include "series/table.hpp"
 
 namespace testing_support {
 
@@ -16,6 +17,7 @@ struct ReadBack {
   int spanFirst = 0, spanLast = 0;
   std::string transcript;
   std::optional<platform::RunEnd> end;  // set when the run ended inside READALL
+  const ringex::Grid* table = nullptr;   // the series table as READALL left it (until the next read)
 };
 
 // Opens `path` on unit 10 and reads it with READALL under the type code.

@@ -10,9 +10,13 @@
 #include "series/readers.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
+#include "support/tucson_text.hpp"
 
 using namespace ringex;
+using testing_support::fillersThen;
 using testing_support::freshDir;
+using testing_support::idx;
+using testing_support::meas;
 using testing_support::ScriptedConsole;
 using testing_support::splitLines;
 using testing_support::writeFile;
@@ -20,40 +24,6 @@ using testing_support::writeFile;
 namespace {
 
 constexpr int UNIT = 10;
-
-// A measurement line: identifier in columns 1-8, year in 9-12, values in 6 columns each.
-std::string meas(const std::string& id, int year, const std::vector<int>& values) {
-  std::string s = id;
-  s.resize(8, ' ');
-  std::string y = std::to_string(year);
-  s += std::string(4 - y.size(), ' ') + y;
-  for (int v : values) {
-    std::string t = std::to_string(v);
-    s += std::string(6 - t.size(), ' ') + t;
-  }
-  return s + "\n";
-}
-
-// An index line: identifier in columns 1-6, year in 7-10, ten value and count pairs.
-std::string idx(const std::string& id, int year, const std::vector<std::pair<int, int>>& pairs) {
-  char buf[16];
-  std::string s = id;
-  s.resize(6, ' ');
-  std::snprintf(buf, sizeof buf, "%4d", year);
-  s += buf;
-  for (auto [v, c] : pairs) {
-    std::snprintf(buf, sizeof buf, "%4d%3d", v, c);
-    s += buf;
-  }
-  return s + "\n";
-}
-
-std::vector<std::pair<int, int>> fillersThen(int fillers, const std::vector<int>& values) {
-  std::vector<std::pair<int, int>> p(static_cast<std::size_t>(fillers), {9990, 0});
-  for (int v : values) p.push_back({v, 5});
-  while (p.size() < 10) p.push_back({9990, 0});
-  return p;
-}
 
 struct Call {
   std::string id;

@@ -97,9 +97,9 @@ TEST(TucsonWriter, LinesToTheColumn) {
        {1.234f, 12.5f, 0.05f, 99.99f, 0.125f}, {0},
        {"ABCDEF19051909",
         "ABCDEF1905" + F + F + F + F + F + " 123  11250  1   5  19999  1  13  1     "}},
-      {"CRU: a year below -999 widens both header years", "CR", -1001, {0.5f, -9.99f}, {3},
+      {"CRU: a year below -999 widens both header years", "CR", -1001, {0.5f, -9.99f}, {3, 4},
        {"ABCDEF-1001-1000", "ABCDE-1001" + F + F + F + F + F + F + F + F + F + "  50  3     ",
-        "ABCD -1000-999  0" + F + F + F + F + F + F + F + F + F + "     "}},
+        "ABCD -1000-999  4" + F + F + F + F + F + F + F + F + F + "     "}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(written(c.code, "ABCDEFGH", c.ify, c.x, c.nsamp), c.lines) << c.what;
