@@ -1,0 +1,98 @@
+#include <algorithm>
+
+#include "platform/console.hpp"
+#include "platform/fields.hpp"
+#include "platform/runend.hpp"
+#include "series/readers.hpp"
+
+namespace ringex {
+
+namespace {
+
+using platform::con;
+using platform::fmtInt;
+
+constexpr int DATA_UNIT = 10;
+
+enum class Reader { Tucson, Cru, Compact, None };
+
+bool codeIs(const Field<2>& DTYPE, const char* upper) {
+  for (int i = 1; i <= 2; ++i) {
+    char c = DTYPE(i);
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i - 1]) return false;
+  }
+  return true;
+}
+
+// Shown between empty lines, then the run ends after a wait for Return.
+[[noreturn]] void endWithLimit(const std::string& message) {
+  con().line();
+  con().line(message);
+  con().line();
+  throw platform::RunEnd{true, 1};
+}
+
+}  // namespace
+
+void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTable& IYRS,
+             Vec<Field<8>, MAXSER>& IDS, int MAXYR, int MAXSER) {
+  Reader reader = Reader::None;
+  Field<2> code;  // the type code handed to TRRW
+  if (codeIs(DTYPE, "MR") || codeIs(DTYPE, "IR")) {
+    reader = Reader::Tucson;
+    code = codeIs(DTYPE, "MR") ? "MR" : "IR";
+  } else if (codeIs(DTYPE, "CR")) {
+    reader = Reader::Cru;
+  } else if (codeIs(DTYPE, "CD")) {
+    reader = Reader::Compact;
+  }
+  if (reader == Reader::None) platform::fail(" *** Sbr READALL: unknown data type code " + DTYPE.str());
+
+  XALL.fill(MISSING);
+  NC = 0;
+  int earliest = 9999, latest = -9999;
+  int NREAD = 0;
+  Field<8> ID;
+  Field<80> TITLE;
+  int IFY = 0, N = 0;
+  const Field<3> CEND;
+  for (;;) {
+    BLANK(ID);
+    if (reader == Reader::Tucson) {
+      Field<2> CTYPE = code;  // TRRW writes the type of its last line back
+      TRRW(ID, IFY, N, SERBUF, nullptr, NREAD, DATA_UNIT, CTYPE, TITLE, CEND, MAXYR);
+    } else if (reader == Reader::Cru) {
+      RINFRN(ID, IFY, N, SERBUF, NREAD, DATA_UNIT, TITLE, MAXYR);
+    } else {
+      CDF(ID, SERBUF, IFY, N, NREAD, DATA_UNIT, MAXYR, TITLE);
+    }
+    // An empty compact series is still a series.
+    if (N < (reader == Reader::Compact ? 0 : 1)) break;
+    if (N > MAXYR) {
+      endWithLimit(" *** Series read in exceeds maximum allowable length: " + ID.str() + "  " + fmtInt(N, 5) +
+                   " > " + fmtInt(MAXYR, 5) + " MAX ***");
+    }
+    if (NREAD > MAXSER) {
+      endWithLimit(" *** Number of series exceeds maximum allowed: " + fmtInt(MAXSER, 3) + " MAX ***");
+    }
+    NC += 1;
+    IDS(NC) = ID;
+    IYRS.first(NC) = IFY;
+    IYRS.last(NC) = IFY + N - 1;
+    earliest = std::min(earliest, IFY);
+    latest = std::max(latest, IFY + N - 1);
+    for (int i = 1; i <= N; ++i) XALL(i, NC) = SERBUF[i - 1];
+  }
+  if (NC == 0) {
+    con().line(" *** NC .LE. 0 AFTER READING TREE-RING DATA");
+    throw platform::RunEnd{true, 1};
+  }
+  IYRS.first(NC + 1) = earliest;
+  IYRS.last(NC + 1) = latest;
+  con().line();
+  con().line(" " + fmtInt(NC, 6) + " series from" + fmtInt(earliest, 7) + " to" + fmtInt(latest, 7) +
+             fmtInt(latest - earliest + 1, 8) + " years");
+}
+
+}  // namespace ringex

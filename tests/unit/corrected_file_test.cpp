@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/textline.hpp"
+#include "platform/textunit.hpp"
+#include "series/readers.hpp"
+#include "support/readback.hpp"
+#include "support/session.hpp"
+
+using testing_support::copyReal;
+using testing_support::findLine;
+using testing_support::findPrefix;
+using testing_support::fixturePath;
+using testing_support::freshDir;
+using testing_support::readBack;
+using testing_support::ReadBack;
+using testing_support::readFile;
+using testing_support::realPath;
+using testing_support::runSession;
+using testing_support::Session;
+using testing_support::splitLines;
+
+namespace {
+
+// Answers: the file, Return at the layout prompt, no spline, no pick, Return at the farewell.
+std::string declineAndPickNothing(const std::string& name) { return name + "\n\nn\n\n\n"; }
+
+void expectSameSeries(const ReadBack& got, const ReadBack& want, const std::string& where) {
+  EXPECT_EQ(got.ids, want.ids) << where;
+  EXPECT_EQ(got.first, want.first) << where;
+  EXPECT_EQ(got.last, want.last) << where;
+  EXPECT_TRUE(got.milli == want.milli) << where << ": values differ";
+}
+
+// The text lines READALL showed: those after " Title of data:" headings.
+int titleHeadings(const std::string& transcript) {
+  int n = 0;
+  for (const std::string& l : splitLines(transcript))
+    if (l == " Title of data:") ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(CorrectedFile, EveryRealMeasurementFileReadsBackTheSame) {
+  for (const char* name : {"TTHH_raw.rwl", "ca533.rwl", "cana209.rwl", "cana326_error.rwl", "co021.rwl", "nc004.rwl",
+                           "th001.rwl", "tx042.rwl", "viet001.rwl", "wa082.rwl", "xDateRtest.rwl"}) {
+    const std::string dir = freshDir();
+    copyReal(name, dir);
+    Session s = runSession(declineAndPickNothing(name), dir);
+    ASSERT_EQ(s.status, 0) << name << "\n" << s.out;
+    std::vector<std::string> out = splitLines(s.out);
+    EXPECT_NE(findPrefix(out, " TUCSON MEASUREMENT FORMAT? <Y>/N"), -1) << name;
+    EXPECT_NE(findLine(out, " HASTA LA BYE BYE, BABY!"), -1) << name;
+
+    const std::string cor = std::string(name) + "_COR";
+    const std::string text = readFile(dir + "/" + cor);
+    ASSERT_FALSE(text.empty()) << name;
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), "CORRECTED RING-WIDTH DATA: " + platform::padTo(cor, 40)) << name;
+
+    ReadBack original = readBack(realPath(name));
+    ReadBack back = readBack(dir + "/" + cor);
+    ASSERT_FALSE(back.end) << name;
+    expectSameSeries(back, original, name);
+    // Only the first line is text: no written line was taken for one.
+    EXPECT_EQ(titleHeadings(back.transcript), 1) << name;
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST(CorrectedFile, FilesSpanningMoreThanTheTableEndBeforeAnyCorrectedFile) {
+  for (const char* name : {"ca667.rwl", "nm580.rwl"}) {
+    const std::string dir = freshDir();
+    copyReal(name, dir);
+    Session s = runSession(declineAndPickNothing(name), dir);
+    EXPECT_NE(s.status, 0) << name;
+    EXPECT_NE(findPrefix(splitLines(s.out), " *** Years of the file span more than the table holds:"), -1) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/" + name + "_COR")) << name;
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST(CorrectedFile, LongNegativeYearsOfRealFilesSurviveTheWriter) {
+  // READALL reads these files whole; each series written in the measurement
+  // layout, ca667's from -2649 across -1000 included, reads back the same.
+  for (const char* name : {"ca667.rwl", "nm580.rwl"}) {
+    ReadBack original = readBack(realPath(name));
+    ASSERT_FALSE(original.end) << name;
+    const std::string path = freshDir() + "/written.rwl";
+    platform::TextUnit& out = platform::unit(12);
+    ASSERT_TRUE(out.createReplace(path));
+    const int NSAMP[1] = {0};
+    for (std::size_t k = 0; k < original.ids.size(); ++k) {
+      ringex::Field<8> ID(original.ids[k]);
+      ringex::Field<2> CTYPE("MW");
+      ringex::Field<80> TITLE;
+      int IFY = original.first[k], N = original.last[k] - original.first[k] + 1, NREAD = 0;
+      ringex::TRRW(ID, IFY, N, const_cast<float*>(original.table->column(static_cast<int>(k) + 1)), NSAMP, NREAD, 12,
+                   CTYPE, TITLE, ringex::Field<3>(), ringex::MAXYR);
+    }
+    out.close();
+    ReadBack back = readBack(path);
+    ASSERT_FALSE(back.end) << name;
+    expectSameSeries(back, original, name);
+    EXPECT_EQ(titleHeadings(back.transcript), 0) << name;
+  }
+}
+
+TEST(CorrectedFile, IndexFileWritesEveryCountAsOne) {
+  const std::string dir = freshDir();
+  std::filesystem::copy_file(fixturePath("tucson/indices.rwl"), dir + "/indices.rwl");
+  Session s = runSession(declineAndPickNothing("indices.rwl"), dir);
+  ASSERT_EQ(s.status, 0) << s.out;
+  EXPECT_NE(findPrefix(splitLines(s.out), " TUCSON INDEX FORMAT? <Y>/N"), -1);
+
+  const std::string F = "9990  0";
+  const std::string end = "     ";
+  const std::string expect =
+      "CORRECTED RING-WIDTH DATA: indices.rwl_COR                         \r\n"
+      "AAA   1905" + F + F + F + F + F + "1010  1 990  11100  1 950  11020  1" + end + "\r\n" +
+      "AAA   1910 980  11005  11200  1 870  1 999  11001  11111  1 888  1 777  1 666  1" + end + "\r\n" +
+      "AAA   1920 555  1 444  1 333  1" + F + F + F + F + F + F + F + end + "\r\n" +
+      "BBB   18901000  11001  11002  11003  11004  11005  11006  11007  11008  11009  1" + end + "\r\n" +
+      "BBB   1900" + F + F + F + F + F + F + F + F + F + F + end + "\r\n" +
+      "CCC     -5" + F + F + F + F + F + " 500  1 600  1 700  1 800  1 900  1" + end + "\r\n" +
+      "CCC      0 100  1 200  1" + F + F + F + F + F + F + F + F + end + "\r\n";
+  EXPECT_EQ(readFile(dir + "/indices.rwl_COR"), expect);
+
+  ReadBack back = readBack(dir + "/indices.rwl_COR", "IR");
+  ASSERT_FALSE(back.end);
+  expectSameSeries(back, readBack(fixturePath("tucson/indices.rwl"), "IR"), "indices");
+  std::filesystem::remove_all(dir);
+}
