@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -260,6 +262,7 @@ TEST(PlotMenu, SaveDrawsIntoTheNamedFileAndComesBack) {
   EXPECT_EQ(saved, screen);
   EXPECT_EQ(rec.drawing(4), rec.drawing(1));
   EXPECT_EQ(shown.find("Unknown"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PlotMenu, SaveToAFileThatCannotBeCreatedIsRefused) {
@@ -272,6 +275,7 @@ TEST(PlotMenu, SaveToAFileThatCannotBeCreatedIsRefused) {
   EXPECT_NE(shown.find(" enter option number > \n" + IN + "*** Cannot create the plot file " + dir +
                        "/no/such/dir/data.rwl_DATA.PLTS: No such file or directory\n\n\n"),
             std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PlotMenu, EndOfInputEndsTheRun) {
