@@ -1,6 +1,6 @@
 # Set-up, build, run and test on a Debian machine.
 PACKAGES := g++ cmake make pkg-config libplplot-dev plplot-driver-xwin \
-            googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils \
+            googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils libx11-dev \
             python3 python3-scipy ghostscript clang libclang-rt-14-dev
 BUILD := build
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

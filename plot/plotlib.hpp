@@ -1,0 +1,39 @@
+#pragma once
+#include <string>
+
+namespace ringex {
+
+// The plotting library as the drawing uses it: one method for each library
+// call, with the library's arguments. Texts come without trailing blanks.
+class PlotLib {
+ public:
+  virtual ~PlotLib() = default;
+  virtual void sdev(const std::string& dev) = 0;
+  virtual void scol0(int icol0, int r, int g, int b) = 0;
+  virtual void scolbg(int r, int g, int b) = 0;
+  virtual void init() = 0;
+  virtual void fontld(int fnt) = 0;
+  virtual void font(int ifont) = 0;
+  virtual void ssub(int nx, int ny) = 0;
+  virtual void adv(int page) = 0;
+  virtual void vpor(double xmin, double xmax, double ymin, double ymax) = 0;
+  virtual void wind(double xmin, double xmax, double ymin, double ymax) = 0;
+  virtual void col0(int icol0) = 0;
+  virtual void axes(double x0, double y0, const std::string& xopt, double xtick, int nxsub,
+                    const std::string& yopt, double ytick, int nysub) = 0;
+  virtual void lab(const std::string& xlabel, const std::string& ylabel, const std::string& tlabel) = 0;
+  virtual void lsty(int lin) = 0;
+  virtual void width(double width) = 0;
+  virtual void line(int n, const double* x, const double* y) = 0;
+  virtual void schr(double def, double scale) = 0;
+  virtual void mtex(const std::string& side, double disp, double pos, double just, const std::string& text) = 0;
+  virtual void sfnam(const std::string& fnam) = 0;
+  virtual void end() = 0;
+};
+
+// The library that drawings go to: PLplot itself unless a test put another in its place.
+PlotLib& plotLib();
+// Puts `lib` in the library's place; nullptr puts PLplot back.
+void usePlotLib(PlotLib* lib);
+
+}  // namespace ringex

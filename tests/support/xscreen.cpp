@@ -1,0 +1,238 @@
+#include "xscreen.hpp"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits for the child up to `limit`, then kills it by its id.
+int reap(pid_t pid, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return status;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// Starts a program found on PATH with its output thrown away; -1 when it cannot start.
+pid_t start(std::vector<std::string> args, const std::vector<std::string>& env, posix_spawn_file_actions_t* fa) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envCopy = env;
+  std::vector<char*> envp;
+  for (auto& e : envCopy) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], fa, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return pid;
+}
+
+std::vector<std::string> environment(const std::string& display) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  return env;
+}
+
+// Xlib ends the process when a connection breaks; say why first.
+int lostScreen(Display*) {
+  std::fprintf(stderr, "*** The X screen went away (stopped after its time limit?)\n");
+  std::_Exit(1);
+}
+
+// A window that went between its event and a question about it is no fault.
+int passOver(Display*, XErrorEvent*) { return 0; }
+
+void quiet(posix_spawn_file_actions_t* fa) {
+  posix_spawn_file_actions_init(fa);
+  posix_spawn_file_actions_addopen(fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(fa, 2, "/dev/null", O_WRONLY, 0);
+}
+
+}  // namespace
+
+XScreen::XScreen(int timeLimitSeconds) {
+  int fds[2];
+  if (pipe(fds) != 0) {
+    error_ = "pipe failed";
+    return;
+  }
+  posix_spawn_file_actions_t fa;
+  quiet(&fa);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  server_ = start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                  environment({}), &fa);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  if (server_ < 0) {
+    close(fds[0]);
+    error_ = "cannot start Xvfb";
+    return;
+  }
+  // The server writes its display number when it is ready for clients.
+  std::string number;
+  const auto deadline = Clock::now() + std::chrono::seconds(15);
+  while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buf[16];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    number.append(buf, static_cast<std::size_t>(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) {
+    error_ = "Xvfb gave no display number";
+    stopServer();
+    return;
+  }
+  display_ = ":" + number.substr(0, number.find('\n'));
+
+  watchdog_ = std::thread([this, timeLimitSeconds] {
+    std::unique_lock<std::mutex> lock(m_);
+    if (!cv_.wait_for(lock, std::chrono::seconds(timeLimitSeconds), [this] { return done_; })) {
+      timedOut_ = true;
+      lock.unlock();
+      stopServer();
+    }
+  });
+  // The watcher listens from before the first window can appear.
+  Display* d = XOpenDisplay(display_.c_str());
+  if (d == nullptr) {
+    error_ = "cannot open " + display_;
+    return;
+  }
+  XSetIOErrorHandler(lostScreen);
+  XSetErrorHandler(passOver);
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  watcher_ = std::thread([this, d] { watch(d); });
+}
+
+XScreen::~XScreen() {
+  finish();
+  {
+    std::lock_guard<std::mutex> lock(m_);
+    done_ = true;
+  }
+  cv_.notify_all();
+  if (watchdog_.joinable()) watchdog_.join();
+  stopServer();
+  if (displaySet_) {
+    if (hadDisplay_) setenv("DISPLAY", oldDisplay_.c_str(), 1);
+    else unsetenv("DISPLAY");
+  }
+}
+
+void XScreen::useInThisProcess() {
+  if (!displaySet_) {
+    const char* old = std::getenv("DISPLAY");
+    hadDisplay_ = old != nullptr;
+    if (old != nullptr) oldDisplay_ = old;
+    displaySet_ = true;
+  }
+  setenv("DISPLAY", display_.c_str(), 1);
+}
+
+void XScreen::finish() {
+  stop_ = true;
+  if (watcher_.joinable()) watcher_.join();
+}
+
+void XScreen::stopServer() {
+  const pid_t pid = server_.exchange(-1);
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  reap(pid, std::chrono::seconds(5));
+}
+
+void XScreen::watch(Display* d) {
+  const std::vector<std::string> env = environment(display_);
+  std::map<Window, Clock::time_point> open;  // PLplot windows on the screen, with their last click
+
+  auto takeEvents = [&] {
+    while (XPending(d) > 0) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type == MapNotify) {
+        char* name = nullptr;
+        if (XFetchName(d, ev.xmap.window, &name) != 0 && name != nullptr) {
+          if (std::strstr(name, "PLplot") != nullptr && open.count(ev.xmap.window) == 0) {
+            open[ev.xmap.window] = Clock::time_point{};
+            ++appeared_;
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, ev.xmap.window, &a) != 0) sizes_.emplace_back(a.width, a.height);
+          }
+          XFree(name);
+        }
+      } else if (ev.type == UnmapNotify || ev.type == DestroyNotify) {
+        const Window w = ev.type == UnmapNotify ? ev.xunmap.window : ev.xdestroywindow.window;
+        if (open.erase(w) > 0) ++dismissed_;
+      }
+    }
+  };
+
+  while (!stop_) {
+    takeEvents();
+    for (auto& [w, last] : open) {
+      if (Clock::now() - last < std::chrono::milliseconds(200)) continue;
+      last = Clock::now();
+      posix_spawn_file_actions_t fa;
+      quiet(&fa);
+      pid_t pid = start({"xdotool", "mousemove", "--window", std::to_string(w), "360", "270", "click", "3"}, env, &fa);
+      posix_spawn_file_actions_destroy(&fa);
+      if (pid > 0) reap(pid, std::chrono::seconds(5));
+    }
+    pollfd p{ConnectionNumber(d), POLLIN, 0};
+    poll(&p, 1, 50);
+  }
+  // A round trip brings in every event of what happened before.
+  XSync(d, False);
+  takeEvents();
+  XCloseDisplay(d);
+}
+
+ScreenSession runSessionOnScreen(const std::string& input, std::string dir, std::map<std::string, std::string> env,
+                                 int timeoutSeconds) {
+  ScreenSession s;
+  XScreen screen(timeoutSeconds + 30);
+  if (!screen.ok()) {
+    s.screenError = screen.error();
+    return s;
+  }
+  env["DISPLAY"] = screen.display();
+  static_cast<Session&>(s) = runSession(input, std::move(dir), env, timeoutSeconds);
+  screen.finish();
+  s.windowsAppeared = screen.windowsAppeared();
+  s.windowsDismissed = screen.windowsDismissed();
+  if (!screen.ok()) s.screenError = screen.error();
+  return s;
+}
+
+}  // namespace testing_support

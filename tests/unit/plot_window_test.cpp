@@ -1,0 +1,89 @@
+// Drawings on PLplot's real X window device, on a virtual screen of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "plot/plot.hpp"
+#include "support/plot_fixture.hpp"
+#include "support/scripted.hpp"
+#include "support/session.hpp"
+#include "support/xscreen.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+// The first line of the file that starts with `prefix`, or "".
+std::string fileLine(const std::string& text, const std::string& prefix) {
+  for (const auto& line : splitLines(text))
+    if (line.rfind(prefix, 0) == 0) return line;
+  return {};
+}
+
+}  // namespace
+
+TEST(PlotWindow, ScreenPagesAreDismissedAndTheSaveWritesPostScript) {
+  XScreen screen;
+  ASSERT_TRUE(screen.ok()) << screen.error();
+  screen.useInThisProcess();
+  ringex::SETPLIB();
+
+  const std::string dir = freshDir("ringex-plot");
+  fillPlotBlocks({{"ABC01", 1950, {1.0f, 1.5f, 2.3f, 0.5f, 1.2f, 1.1f}}, {"ABC02", 1952, {0.8f, 1.1f, -9.99f, 0.9f, 1.4f}}},
+                 1950, 1956, dir + "/data.rwl");
+  const std::string file = dir + "/data.rwl_DATA.PLTS";
+  writeFile(file, "an older file of that name\n");
+
+  std::string shown;
+  {
+    ScriptedConsole console("s\n0\nc\n", true);
+    ringex::PLOTSR();
+    shown = console.transcript();
+  }
+  screen.finish();
+  EXPECT_FALSE(screen.timedOut());
+  EXPECT_EQ(screen.windowsAppeared(), 2);  // the first drawing and the replot; the save opens none
+  EXPECT_EQ(screen.windowsDismissed(), 2);
+  ASSERT_EQ(screen.windowSizes().size(), 2u);
+  for (const auto& [w, h] : screen.windowSizes()) {
+    EXPECT_EQ(w, 720);
+    EXPECT_EQ(h, 540);
+  }
+
+  const auto lines = splitLines(shown);
+  const std::string prompt = std::string(15, ' ') + " enter option number > ";
+  int at = findLine(lines, prompt + "s");
+  ASSERT_GE(at, 0) << shown;
+  at = findLine(lines, prompt + "0", at + 1);
+  ASSERT_GE(at, 0) << shown;
+  EXPECT_GE(findLine(lines, prompt + "c", at + 1), 0) << shown;
+  EXPECT_EQ(shown.find("Unknown"), std::string::npos);
+
+  const std::string ps = readFile(file);
+  EXPECT_EQ(ps.rfind("%!PS-Adobe", 0), 0u);
+  EXPECT_NE(fileLine(ps, "%%BoundingBox: "), "");
+  EXPECT_EQ(fileLine(ps, "%%Page: "), "%%Page: 1 1");
+  EXPECT_NE(ps.find("%%Trailer\n%%Pages: 1\n"), std::string::npos);
+  EXPECT_NE(ps.find("%%EOF"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlotWindow, BinaryRunsOnTheScreen) {
+  ScreenSession s = runSessionOnScreen("/\n\n");
+  ASSERT_EQ(s.screenError, "");
+  EXPECT_FALSE(s.timedOut);
+  EXPECT_EQ(s.status, 0);
+  EXPECT_NE(s.out.find(" HASTA LA BYE BYE, BABY!"), std::string::npos) << s.out;
+  EXPECT_EQ(s.windowsAppeared, 0);
+}
+
+TEST(PlotLibrary, FontDirectoryReplacesTheUsersSetting) {
+  setenv("PLPLOT_LIB", "/somewhere/else", 1);
+  ringex::SETPLIB();
+  ASSERT_NE(std::getenv("PLPLOT_LIB"), nullptr);
+  EXPECT_STREQ(std::getenv("PLPLOT_LIB"), RINGEX_PLPLOT_FONT_DIR);
+  EXPECT_TRUE(std::filesystem::exists(std::string(RINGEX_PLPLOT_FONT_DIR) + "/plxtnd5.fnt"));
+}
