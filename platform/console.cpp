@@ -38,7 +38,9 @@ void Console::flush() { out_->flush(); }
 std::string Console::readLine() {
   out_->flush();
   std::string raw;
-  if (!std::getline(*in_, raw)) {
+  // A line is typed when Return ends it: text left without one when the
+  // console closes is no answer.
+  if (!std::getline(*in_, raw) || in_->eof()) {
     if (echo_) *out_ << '\n';
     out_->flush();
     throw RunEnd{false, 0};
@@ -65,8 +67,10 @@ void promptArrow(std::string_view text) { con().prompt(padTo(text, 44) + "==> ")
 }
 
 [[noreturn]] void boundsFault(const char* what, long index, long limit) {
-  fail(" *** Internal error: " + std::string(what) + " index " + std::to_string(index) +
-       " outside 1.." + std::to_string(limit));
+  con().line(" *** Internal error: " + std::string(what) + " index " + std::to_string(index) + " outside 1.." +
+             std::to_string(limit));
+  con().flush();
+  throw RunEnd{false, INTERNAL_FAULT};
 }
 
 }  // namespace platform
