@@ -3,9 +3,12 @@ PACKAGES := g++ cmake make pkg-config libplplot-dev plplot-driver-xwin \
             googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils libx11-dev \
             python3 python3-scipy ghostscript clang libclang-rt-14-dev
 BUILD := build
+ASAN_BUILD := build-asan
+FUZZ_SECONDS := 60
+FUZZ_TEST_SECONDS := 5
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build asan run test fuzz bench clean
 
 all: build
 
@@ -21,11 +24,25 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j$$(nproc)
 
+# clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
+asan: deps
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DRINGEX_SANITIZE=ON -DRINGEX_FUZZ=ON >/dev/null
+	cmake --build $(ASAN_BUILD) -j$$(nproc)
+
 run: build
 	./$(BUILD)/ringex
 
-test: build
+test: build asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$$(nproc)
+	fuzz/run.sh $(ASAN_BUILD) $(FUZZ_TEST_SECONDS)
+
+fuzz: asan
+	fuzz/run.sh $(ASAN_BUILD) $(FUZZ_SECONDS)
+
+bench: build
+	bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -13,7 +13,11 @@ struct RunEnd {
 // Shows the message on the console and ends the run with a non-zero status.
 [[noreturn]] void fail(std::string_view message);
 
-// A broken internal bound: an index outside its table. Never expected to happen.
+// Exit status of a run ended by a broken internal bound.
+constexpr int INTERNAL_FAULT = 70;
+
+// A broken internal bound: an index outside its table. Never expected to happen:
+// shows the message and ends the run with INTERNAL_FAULT.
 [[noreturn]] void boundsFault(const char* what, long index, long limit);
 
 }  // namespace platform

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Runs every fuzz target (or the ones named) for SECONDS each.
+#   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]
+# Seeds: the first lines of the real data files and the test fixtures. New
+# inputs are kept in BUILD_DIR/fuzz-corpus/<target>, crashes in
+# BUILD_DIR/fuzz-artifacts; a crash stops the run with a non-zero status.
+set -eu
+build=$1
+seconds=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+targets=${*:-$(sed -n 's/^set(FUZZ_TARGETS \(.*\))$/\1/p' "$here/CMakeLists.txt")}
+
+mkdir -p "$build/fuzz-artifacts"
+seeds=$(mktemp -d "$build/fuzz-seeds.XXXXXX")
+trap 'rm -rf "$seeds"' EXIT
+mkdir -p "$seeds/files" "$seeds/tucson"
+for f in "$root"/../shared/data/real/*.rwl "$root"/tests/fixtures/*/*; do
+  [ -f "$f" ] || continue
+  head -n 40 "$f" > "$seeds/files/$(basename "$f")"
+done
+for f in "$seeds"/files/*; do
+  # The Tucson target's first byte picks the type code: "I" indices, else measurements.
+  { printf M; cat "$f"; } > "$seeds/tucson/M-$(basename "$f")"
+  { printf I; cat "$f"; } > "$seeds/tucson/I-$(basename "$f")"
+done
+
+for t in $targets; do
+  corpus=$build/fuzz-corpus/$t
+  mkdir -p "$corpus"
+  kept=$root/tests/fixtures/fuzz/$t
+  [ -d "$kept" ] || kept=
+  seed=$seeds/files
+  [ -d "$seeds/$t" ] && seed=$seeds/$t
+  log=$build/fuzz-artifacts/$t.log
+  status=0
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -max_len=8192 -dict="$here/ringex.dict" -print_final_stats=1 \
+    -artifact_prefix="$build/fuzz-artifacts/$t-" "$corpus" "$seed" $kept >"$log" 2>&1 ||
+    status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "fuzz_$t: ${runs:-?} inputs in ${seconds}s, corpus $(ls "$corpus" | wc -l)"
+  if [ "$status" -ne 0 ]; then
+    grep -E 'fuzz fault|ERROR|SUMMARY|Test unit written' "$log" || tail -n 30 "$log"
+    echo "fuzz_$t found a fault (log: $log)"
+    exit 1
+  fi
+done
