@@ -42,7 +42,8 @@ fuzz: asan
 	fuzz/run.sh $(ASAN_BUILD) $(FUZZ_SECONDS)
 
 bench: build
-	bench/run.sh $(BUILD)
+	cmake --build $(BUILD) --target ringex_bench
+	/usr/bin/python3 bench/bench.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

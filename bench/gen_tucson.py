@@ -4,6 +4,14 @@ import random
 import sys
 
 
+def measurement(rnd):
+    """A width in 0.001 mm; 999 would read as the end marker of a series in 0.01 mm."""
+    while True:
+        v = rnd.randint(50, 3000)
+        if v != 999:
+            return v
+
+
 def main():
     out, series, years = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
     rnd = random.Random(20261215)
@@ -11,7 +19,7 @@ def main():
     with open(out, "w", newline="") as f:
         for s in range(series):
             ident = "B%06d" % s
-            values = [rnd.randint(50, 3000) for _ in range(years)] + [-9999]
+            values = [measurement(rnd) for _ in range(years)] + [-9999]
             year = first
             i = 0
             while i < len(values):

@@ -1,32 +1,49 @@
 #include "platform/fields.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace platform {
 
 namespace {
-// Field text with its blanks removed.
-std::string squeeze(std::string_view field) {
-  std::string s;
-  for (char c : field)
-    if (c != ' ') s.push_back(c);
-  return s;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The characters of a field with its blanks passed over.
+class Squeezed {
+ public:
+  explicit Squeezed(std::string_view field) : f_(field) { skip(); }
+  bool done() const { return i_ == f_.size(); }
+  char peek() const { return f_[i_]; }
+  char next() {
+    const char c = f_[i_++];
+    skip();
+    return c;
+  }
+
+ private:
+  void skip() {
+    while (i_ < f_.size() && f_[i_] == ' ') ++i_;
+  }
+  std::string_view f_;
+  std::size_t i_ = 0;
+};
 }  // namespace
 
 std::optional<int> readInt(std::string_view field) {
-  std::string s = squeeze(field);
-  std::size_t i = 0;
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p < end && *p == ' ') ++p;
   bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = (s[i++] == '-');
+  if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
   long long v = 0;
-  for (; i < s.size(); ++i) {
-    if (!isDigit(s[i])) return std::nullopt;
-    v = v * 10 + (s[i] - '0');
+  for (; p < end; ++p) {
+    if (*p == ' ') continue;
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'};
+    if (d > 9) return std::nullopt;
+    v = v * 10 + d;
     if (v > static_cast<long long>(std::numeric_limits<int>::max()) + 1) return std::nullopt;
   }
   if (negative) v = -v;
@@ -35,16 +52,16 @@ std::optional<int> readInt(std::string_view field) {
 }
 
 std::optional<double> readReal(std::string_view field, int decimals) {
-  std::string s = squeeze(field);
-  std::size_t i = 0;
+  Squeezed s(field);
   bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = (s[i++] == '-');
+  if (!s.done() && (s.peek() == '+' || s.peek() == '-')) negative = (s.next() == '-');
   std::string digits;
   int point = -1;  // digits before the written point
-  for (; i < s.size(); ++i) {
-    if (isDigit(s[i])) {
-      digits.push_back(s[i]);
-    } else if (s[i] == '.' && point < 0) {
+  while (!s.done()) {
+    const char c = s.next();
+    if (isDigit(c)) {
+      digits.push_back(c);
+    } else if (c == '.' && point < 0) {
       point = static_cast<int>(digits.size());
     } else {
       return std::nullopt;
@@ -58,11 +75,29 @@ std::optional<double> readReal(std::string_view field, int decimals) {
   return negative ? -v : v;
 }
 
+void appendInt(std::string& out, long long value, int w) {
+  if (w <= 0) return;
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  unsigned long long m = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  for (; m > 0xFFFFFFFFULL; m /= 10) *--p = static_cast<char>('0' + m % 10);
+  auto small = static_cast<std::uint32_t>(m);  // the usual case: cheaper division
+  do {
+    *--p = static_cast<char>('0' + small % 10);
+    small /= 10;
+  } while (small != 0);
+  if (value < 0) *--p = '-';
+  const std::size_t n = static_cast<std::size_t>(end - p), width = static_cast<std::size_t>(w);
+  const std::size_t at = out.size();
+  out.resize(at + width, n > width ? '*' : ' ');
+  if (n <= width) std::memcpy(out.data() + at + (width - n), p, n);
+}
+
 std::string fmtInt(long long value, int w) {
-  if (w <= 0) return {};
-  std::string s = std::to_string(value);
-  if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
-  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
+  std::string s;
+  appendInt(s, value, w);
+  return s;
 }
 
 std::string fmtFixed(double value, int w, int d) {

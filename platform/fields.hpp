@@ -15,6 +15,8 @@ std::optional<double> readReal(std::string_view field, int decimals);
 // Fixed-column output, right-justified in w columns; a number too wide for its
 // field shows as w asterisks.
 std::string fmtInt(long long value, int w);
+// The same field appended to `out`.
+void appendInt(std::string& out, long long value, int w);
 // w columns with d digits after the point (d = 0 gives "25." style).
 std::string fmtFixed(double value, int w, int d);
 

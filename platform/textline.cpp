@@ -1,5 +1,6 @@
 #include "platform/textline.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -28,10 +29,18 @@ int tabWidth() {
   return width;
 }
 
-std::string cookLine(std::string_view raw) {
+void cookLine(std::string_view raw, std::string& out) {
   const int tab = tabWidth();
-  std::string out;
-  out.reserve(raw.size() + 8);
+  out.clear();
+  if (tab == 0 || raw.find('\t') == std::string_view::npos) {
+    // Only carriage returns to drop: copy the runs between them.
+    for (std::size_t at = 0; at < raw.size();) {
+      const std::size_t cr = std::min(raw.find('\r', at), raw.size());
+      out.append(raw.substr(at, cr - at));
+      at = cr + 1;
+    }
+    return;
+  }
   for (char ch : raw) {
     if (ch == '\r') continue;
     if (ch == '\t' && tab > 0) {
@@ -41,6 +50,11 @@ std::string cookLine(std::string_view raw) {
     }
     out.push_back(ch);
   }
+}
+
+std::string cookLine(std::string_view raw) {
+  std::string out;
+  cookLine(raw, out);
   return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/runend.hpp"
@@ -9,13 +10,23 @@
 
 namespace platform {
 
-TextUnit::~TextUnit() { close(); }
+TextUnit::~TextUnit() {
+  close();
+  std::free(buf_);
+}
+
+// Whole runs of lines go through one buffer fill or flush.
+void TextUnit::buffer() {
+  iobuf_.resize(1 << 16);
+  std::setvbuf(f_, iobuf_.data(), _IOFBF, iobuf_.size());
+}
 
 bool TextUnit::openExisting(const std::string& name) {
   close();
   if (name.empty()) return false;
   f_ = std::fopen(name.c_str(), "rb");
   if (f_ == nullptr) return false;
+  buffer();
   // A directory opens for reading on some systems; it is no data file.
   if (std::fgetc(f_) == EOF && std::ferror(f_)) {
     std::fclose(f_);
@@ -33,6 +44,7 @@ bool TextUnit::createReplace(const std::string& name) {
   if (name.empty()) return false;
   f_ = std::fopen(name.c_str(), "wb");
   if (f_ == nullptr) return false;
+  buffer();
   name_ = name;
   lastStart_ = -1;
   return true;
@@ -42,23 +54,18 @@ Rd TextUnit::readLine(std::string& line) {
   line.clear();
   if (f_ == nullptr) return Rd::Fail;
   lastStart_ = std::ftell(f_);
-  std::string raw;
-  int ch = 0;
-  bool any = false;
-  while ((ch = getc_unlocked(f_)) != EOF) {
-    any = true;
-    if (ch == '\n') break;
-    raw.push_back(static_cast<char>(ch));
-  }
-  if (std::ferror(f_)) return Rd::Fail;
-  if (!any) return Rd::Eof;
-  line = cookLine(raw);
+  const ssize_t n = getline(&buf_, &cap_, f_);
+  if (n < 0) return std::ferror(f_) ? Rd::Fail : Rd::Eof;
+  std::string_view raw(buf_, static_cast<std::size_t>(n));
+  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
+  cookLine(raw, line);
   return Rd::Line;
 }
 
 Rd TextUnit::readField(std::string& line, int width) {
   Rd r = readLine(line);
-  line = padTo(r == Rd::Line ? std::string_view(line) : std::string_view(), width);
+  if (r != Rd::Line) line.clear();
+  line.resize(static_cast<std::size_t>(width < 0 ? 0 : width), ' ');
   return r;
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -40,8 +41,13 @@ class TextUnit {
   void closeDelete();
 
  private:
+  void buffer();
+
   std::FILE* f_ = nullptr;
+  std::vector<char> iobuf_;
   std::string name_;
+  char* buf_ = nullptr;  // the line buffer of getline
+  std::size_t cap_ = 0;
   long lastStart_ = -1;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <array>
-#include <vector>
+#include <cstddef>
 
 #include "platform/runend.hpp"
 #include "series/field.hpp"
@@ -36,17 +36,23 @@ class Vec {
 
 // MAXYR rows (years) by MAXSER columns (series) of single-precision values,
 // stored column by column; (row, col) counts from 1 and is checked, so that no
-// value can land outside its column.
+// value can land outside its column. Each table is one block for the life of
+// the run, filled with the missing value when made.
 class Grid {
  public:
-  Grid() : v_(static_cast<std::size_t>(MAXYR) * MAXSER, MISSING) {}
+  Grid();
+  Grid(const Grid& o);
+  Grid& operator=(const Grid& o);
+  ~Grid();
   float& operator()(int row, int col) { return v_[index(row, col)]; }
   float operator()(int row, int col) const { return v_[index(row, col)]; }
   // Row 1 of a column; the column holds MAXYR values from there.
   float* column(int col) { return &v_[index(1, col)]; }
   const float* column(int col) const { return &v_[index(1, col)]; }
-  void fill(float value) { v_.assign(v_.size(), value); }
-  bool operator==(const Grid& o) const { return v_ == o.v_; }
+  void fill(float value);
+  bool operator==(const Grid& o) const;
+
+  static constexpr std::size_t CELLS = static_cast<std::size_t>(MAXYR) * MAXSER;
 
  private:
   static std::size_t index(int row, int col) {
@@ -54,7 +60,7 @@ class Grid {
     if (col < 1 || col > MAXSER) platform::boundsFault("table column", col, MAXSER);
     return static_cast<std::size_t>(col - 1) * MAXYR + static_cast<std::size_t>(row - 1);
   }
-  std::vector<float> v_;
+  float* v_;
 };
 
 // First (j = 1) and last (j = 2) year of every series, with one entry more for

@@ -11,7 +11,7 @@ namespace ringex {
 
 namespace {
 
-using platform::fmtInt;
+using platform::appendInt;
 
 // A value times `scale` in single precision, to the nearest integer, halves
 // away from zero. What cannot be an integer shows as asterisks in any field.
@@ -23,11 +23,12 @@ long long scaled(float x, float scale) {
 
 // Identifier and year of one line: the year's width decides how much of the
 // identifier fits. `idWidth` and `yearWidth` are those of a year above -1000.
-std::string idAndYear(const Field<8>& ID, int year, int idWidth, int yearWidth) {
+void idAndYear(std::string& line, const Field<8>& ID, int year, int idWidth, int yearWidth) {
   int widen = 0;
   if (year == -1000 || year <= -10000) widen = 2;
   else if (year < -1000) widen = 1;
-  return std::string(ID.cols(1, idWidth - widen)) + fmtInt(year, yearWidth + widen);
+  line.assign(ID.cols(1, idWidth - widen));
+  appendInt(line, year, yearWidth + widen);
 }
 
 void writeMeasurements(const Field<8>& ID, int IFY, int N, const float* X, platform::TextUnit& out,
@@ -35,8 +36,9 @@ void writeMeasurements(const Field<8>& ID, int IFY, int N, const float* X, platf
   int year = IFY;
   int fields = decadeCount(IFY);
   int next = 0;  // values written so far
+  std::string line;
   for (;;) {
-    std::string line = idAndYear(ID, year, 8, 4);
+    idAndYear(line, ID, year, 8, 4);
     int k = 0;
     bool ended = false;
     while (k < fields && !ended) {
@@ -50,9 +52,12 @@ void writeMeasurements(const Field<8>& ID, int IFY, int N, const float* X, platf
       } else {
         ended = true;
       }
-      line += fmtInt(v, MEAS_WIDTH);
+      appendInt(line, v, MEAS_WIDTH);
     }
-    if (k == TUCSON_FIELDS) line += "  " + CEND.str();
+    if (k == TUCSON_FIELDS) {
+      line += "  ";
+      line += CEND.view();
+    }
     out.writeLine(line);
     if (ended) return;
     year += fields;
@@ -68,8 +73,9 @@ void writePairs(const Field<8>& ID, int IFY, int N, const float* X, const int* N
   int year = IFY;
   int firstPair = TUCSON_FIELDS + 1 - decadeCount(IFY);
   int next = 0;
+  std::string line;
   for (;;) {
-    std::string line = idAndYear(ID, year, 6, 4);
+    idAndYear(line, ID, year, 6, 4);
     bool lastPairUsed = false;
     for (int k = 1; k <= TUCSON_FIELDS; ++k) {
       long long v = INDEX_FILLER, c = 0;
@@ -79,9 +85,11 @@ void writePairs(const Field<8>& ID, int IFY, int N, const float* X, const int* N
         ++next;
         lastPairUsed = k == TUCSON_FIELDS;
       }
-      line += fmtInt(v, INDEX_VALUE_WIDTH) + fmtInt(c, INDEX_COUNT_WIDTH);
+      appendInt(line, v, INDEX_VALUE_WIDTH);
+      appendInt(line, c, INDEX_COUNT_WIDTH);
     }
-    line += "  " + CEND.str();
+    line += "  ";
+    line += CEND.view();
     out.writeLine(line);
     // When the values fill a line to its last pair, a line of fillers follows
     // so that the series has its end; the CRU layout needs none.
@@ -105,7 +113,10 @@ void TRRW_write(const Field<8>& ID, int IFY, int N, const float* X, const int* N
     // CRU header: both years in 4 columns, or in 5 when either is below -999.
     const int last = IFY + N - 1;
     const int w = (IFY <= -1000 || last <= -1000) ? 5 : 4;
-    out.writeLine(std::string(ID.cols(1, 6)) + fmtInt(IFY, w) + fmtInt(last, w));
+    std::string header(ID.cols(1, 6));
+    appendInt(header, IFY, w);
+    appendInt(header, last, w);
+    out.writeLine(header);
     // The CRU reader takes two implied decimals, so the values go at that scale.
     writePairs(ID, IFY, N, X, NSAMP, out, CEND, 100.0f, false);
   }

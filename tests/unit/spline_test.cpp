@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -182,6 +183,24 @@ TEST(Spline, StraightLinesComeBackExactly) {
   for (const auto& y : lines) {
     Fit f = spline(y, static_cast<int>(y.size()));
     for (std::size_t i = 0; i < y.size(); ++i) ASSERT_EQ(f.curve[i], y[i]) << y.size() << " values, at " << i;
+  }
+}
+
+// Each call stands alone: lengths and wavelengths in any order, a failed
+// factorisation among them, give every call the same curve bit for bit.
+TEST(Spline, CallsInAnyOrderGiveTheSameCurves) {
+  struct Call {
+    int N, NSTIFF;
+  };
+  const Call calls[] = {{2000, 20}, {7, 20}, {1500, 20}, {300, 30}, {12, 0}, {2000, 5}, {4, 20}, {999, 20}};
+  auto values = [](int N) { return series(N, [](int t) { return 1.0 + 0.3 * std::sin(0.7 * t) + 0.001 * t; }); };
+  std::vector<std::vector<float>> first;
+  for (const Call& c : calls) first.push_back(spline(values(c.N), c.N, c.NSTIFF).curve);
+  for (std::size_t k = std::size(calls); k-- > 0;) {
+    const Call& c = calls[k];
+    const std::vector<float> again = spline(values(c.N), c.N, c.NSTIFF).curve;
+    ASSERT_EQ(std::memcmp(again.data(), first[k].data(), sizeof(float) * again.size()), 0)
+        << c.N << " values, wavelength " << c.NSTIFF;
   }
 }
 
