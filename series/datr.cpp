@@ -20,10 +20,10 @@ using platform::ValuesRead;
 
 namespace {
 
-// NAME keeps the length it has (blank-padded or cut); an empty NAME takes the
-// text at its own length.
-void setName(std::string& NAME, const std::string& text) {
-  NAME = NAME.empty() ? text : platform::padTo(text, static_cast<int>(NAME.size()));
+// NAME keeps the length it had on entry (blank-padded or cut); one that came
+// in empty takes the text at its own length.
+void setName(std::string& NAME, std::size_t length, const std::string& text) {
+  NAME = length == 0 ? text : platform::padTo(text, static_cast<int>(length));
 }
 
 // Position (1-based) of the first "=" after column `after`; 0 when there is none.
@@ -48,6 +48,7 @@ bool valuesRead(const ValuesOutcome& o) {
 
 void DATR(std::string& NAME, int& N, std::span<float> X, int& IFY, int IUNIT) {
   platform::TextUnit& u = platform::unit(IUNIT);
+  const std::size_t nameLength = NAME.size();
   std::string line;
   for (;;) {
     N = 0;
@@ -74,7 +75,7 @@ void DATR(std::string& NAME, int& N, std::span<float> X, int& IFY, int IUNIT) {
       IFY = *first;
       const std::optional<int> E = readInt(cols(line, L - 11, L - 9));
       if (!E) continue;
-      setName(NAME, cols(line, K2 + 3, L - 12));
+      setName(NAME, nameLength, cols(line, K2 + 3, L - 12));
       const std::span<float> values = roomFor(X, N);
       if (!valuesRead(platform::readUnderLayout(u, cols(line, L - 8, L - 1), N, values))) return;
       const float scale = platform::powerOfTen(*E);
@@ -83,7 +84,7 @@ void DATR(std::string& NAME, int& N, std::span<float> X, int& IFY, int IUNIT) {
     }
 
     if (line[0] == '|') {
-      setName(NAME, cols(line, 2, 9));
+      setName(NAME, nameLength, cols(line, 2, 9));
       const std::optional<int> count = readInt(cols(line, 10, 17));
       const std::optional<int> first = readInt(cols(line, 18, 25));
       if (!count || !first) continue;
