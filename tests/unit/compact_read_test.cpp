@@ -280,6 +280,24 @@ struct DatrCase {
 
 std::string tilde(std::string_view text) { return Columns().at(1, text).at(80, "~"); }
 
+struct Datr {
+  std::string NAME;
+  int N = -1, IFY = -1;
+  std::vector<float> x;
+  std::string shown;
+};
+
+// DATR on a file of these lines, with an array of `room` values.
+Datr datr(const std::vector<std::string>& lines, std::size_t room) {
+  openText(U, joinLines(lines));
+  ScriptedConsole sc;
+  Datr d;
+  d.x.assign(room, -1.0f);
+  DATR(d.NAME, d.N, d.x, d.IFY, U);
+  d.shown = sc.transcript();
+  return d;
+}
+
 }  // namespace
 
 TEST(CompactReaderWithHeaderVariants, HeaderForms) {
@@ -324,18 +342,13 @@ TEST(CompactReaderWithHeaderVariants, HeaderForms) {
        2, 1850, "SITE ONE NAME", {1.2f, 12.5f}, "NEXT"},
   };
   for (const auto& c : cases) {
-    openText(U, joinLines(c.lines));
-    ScriptedConsole sc;
-    std::string NAME;
-    int N = -1, IFY = -1;
-    std::vector<float> x(400, -1.0f);
-    DATR(NAME, N, x, IFY, U);
-    EXPECT_EQ(N, c.n) << c.what;
-    EXPECT_EQ(IFY, c.ify) << c.what;
-    EXPECT_EQ(platform::padTo(NAME, 47), platform::padTo(c.name, 47)) << c.what;
-    for (std::size_t i = 0; i < c.x.size(); ++i) EXPECT_FLOAT_EQ(x[i], c.x[i]) << c.what << " " << i;
+    Datr d = datr(c.lines, 400);
+    EXPECT_EQ(d.N, c.n) << c.what;
+    EXPECT_EQ(d.IFY, c.ify) << c.what;
+    EXPECT_EQ(platform::padTo(d.NAME, 47), platform::padTo(c.name, 47)) << c.what;
+    for (std::size_t i = 0; i < c.x.size(); ++i) EXPECT_FLOAT_EQ(d.x[i], c.x[i]) << c.what << " " << i;
     EXPECT_EQ(nextLine(), c.next) << c.what;
-    EXPECT_EQ(sc.transcript(), "") << c.what;
+    EXPECT_EQ(d.shown, "") << c.what;
   }
 }
 
@@ -357,15 +370,10 @@ TEST(CompactReaderWithHeaderVariants, ValuesThatDoNotReadAreReported) {
       {{bar, "1.5 2.5"}, " >> Sbr DATR:  EOF unexpected", 3, {1.5f, 2.5f}},
   };
   for (const auto& c : cases) {
-    openText(U, joinLines(c.lines));
-    ScriptedConsole sc;
-    std::string NAME;
-    int N = -1, IFY = -1;
-    std::vector<float> x(8, -1.0f);
-    DATR(NAME, N, x, IFY, U);
-    EXPECT_EQ(sc.transcript(), std::string(c.message) + "\n") << c.lines[0];
-    EXPECT_EQ(N, c.n) << c.lines[0];
-    for (std::size_t i = 0; i < c.x.size(); ++i) EXPECT_EQ(x[i], c.x[i]) << c.lines[0] << " " << i;
+    Datr d = datr(c.lines, 8);
+    EXPECT_EQ(d.shown, std::string(c.message) + "\n") << c.lines[0];
+    EXPECT_EQ(d.N, c.n) << c.lines[0];
+    for (std::size_t i = 0; i < c.x.size(); ++i) EXPECT_EQ(d.x[i], c.x[i]) << c.lines[0] << " " << i;
   }
 }
 

@@ -26,9 +26,11 @@ namespace {
 // they are in, the binary ends every run with the placeholder's message.
 bool readingMissing(const Session& s) { return s.out.find(" *** reading is not built yet") != std::string::npos; }
 
-std::string copyFixture(const std::string& name, const std::string& dir) {
+// Runs the binary on a copy of a fixture in a fresh directory.
+Session runOnFixture(const std::string& name, const std::string& input) {
+  const std::string dir = freshDir();
   std::filesystem::copy_file(fixturePath("layouts/" + name), dir + "/" + name);
-  return name;
+  return runSession(input, dir);
 }
 
 // The series of a file as READALL reads them under a type code.
@@ -90,9 +92,8 @@ std::string firstLine(const std::string& name) {
 }  // namespace
 
 TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
-  const std::string dir = freshDir();
-  copyFixture("site.cru", dir);
-  Session s = runSession("site.cru\n3\nn\n\n\n", dir);
+  Session s = runOnFixture("site.cru", "site.cru\n3\nn\n\n\n");
+  const std::string dir = s.dir;
   if (readingMissing(s)) GTEST_SKIP() << "needs READALL and the CRU writer";
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
@@ -121,10 +122,9 @@ TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
 }
 
 TEST(LayoutSessions, CompactFileConfirmedAtItsPrompt) {
-  const std::string dir = freshDir();
-  copyFixture("site.cdf", dir);
   // An empty answer shows the prompt again: it has no default.
-  Session s = runSession("site.cdf\n\ny\nn\n\n\n", dir);
+  Session s = runOnFixture("site.cdf", "site.cdf\n\ny\nn\n\n\n");
+  const std::string dir = s.dir;
   if (readingMissing(s)) GTEST_SKIP() << "needs READALL";
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
@@ -188,9 +188,8 @@ TEST(LayoutSessions, RealSeriesWrittenCompactReadListedAndWrittenAgain) {
 }
 
 TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {
-  const std::string dir = freshDir();
-  copyFixture("hashed.rwl", dir);
-  Session s = runSession("hashed.rwl\n\nn\n\n\n", dir);
+  Session s = runOnFixture("hashed.rwl", "hashed.rwl\n\nn\n\n\n");
+  const std::string dir = s.dir;
   if (readingMissing(s)) GTEST_SKIP() << "needs READALL, the Tucson reader and writer";
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
