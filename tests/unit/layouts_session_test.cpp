@@ -22,10 +22,6 @@ using platform::fmtInt;
 
 namespace {
 
-// The readers of the Tucson layouts and READALL come from another branch; until
-// they are in, the binary ends every run with the placeholder's message.
-bool readingMissing(const Session& s) { return s.out.find(" *** reading is not built yet") != std::string::npos; }
-
 // Runs the binary on a copy of a fixture in a fresh directory.
 Session runOnFixture(const std::string& name, const std::string& input) {
   const std::string dir = freshDir();
@@ -94,7 +90,6 @@ std::string firstLine(const std::string& name) {
 TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
   Session s = runOnFixture("site.cru", "site.cru\n3\nn\n\n\n");
   const std::string dir = s.dir;
-  if (readingMissing(s)) GTEST_SKIP() << "needs READALL and the CRU writer";
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
   EXPECT_GE(findPrefix(lines, "     Enter your data format type"), 0);
@@ -125,7 +120,6 @@ TEST(LayoutSessions, CompactFileConfirmedAtItsPrompt) {
   // An empty answer shows the prompt again: it has no default.
   Session s = runOnFixture("site.cdf", "site.cdf\n\ny\nn\n\n\n");
   const std::string dir = s.dir;
-  if (readingMissing(s)) GTEST_SKIP() << "needs READALL";
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
   const int p = findPrefix(lines, " QMZ COMPACT FORMAT? Y/N");
@@ -176,7 +170,6 @@ TEST(LayoutSessions, RealSeriesWrittenCompactReadListedAndWrittenAgain) {
   std::filesystem::copy_file(path, dir + "/co021.cdf");
 
   Session s = runSession("co021.cdf\ny\nn\n\n\n", dir);
-  if (readingMissing(s)) GTEST_SKIP() << "needs READALL";
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
   EXPECT_GE(findLine(lines, summary(35, 1176, 1963)), 0);
@@ -190,7 +183,6 @@ TEST(LayoutSessions, RealSeriesWrittenCompactReadListedAndWrittenAgain) {
 TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {
   Session s = runOnFixture("hashed.rwl", "hashed.rwl\n\nn\n\n\n");
   const std::string dir = s.dir;
-  if (readingMissing(s)) GTEST_SKIP() << "needs READALL, the Tucson reader and writer";
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
   EXPECT_GE(findPrefix(lines, " TUCSON MEASUREMENT FORMAT? <Y>/N"), 0);
