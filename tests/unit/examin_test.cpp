@@ -73,11 +73,6 @@ std::vector<float> cells(int col, int from, int to) {
   return v;
 }
 
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
-  return n;
-}
 
 const std::vector<PickedSeries> kTwo = {{"AAA", 1900, {0.5f, 0.6f, 0.7f, 0.8f, 0.9f}},
                                         {"BBB", 1902, {1.5f, 1.6f, 1.7f, 1.8f, 1.9f}}};
@@ -122,7 +117,7 @@ TEST(Examination, EntryFillsThePlotBlockAndAnUnknownAnswerReturns) {
 
 TEST(Examination, ZoomAsksUntilBothYearsLieInTheSpanThenUnzoomRestores) {
   Outcome o = examine(kTwo, C + "zoom\n1899\n1901\n1910\nabc\n1901\n1903\n" + C + "u\n" + C + "\n");
-  EXPECT_EQ(count(o.transcript, " Zoom in on the  1900  1906 period:\n"), 4);
+  EXPECT_EQ(countOf(o.transcript, " Zoom in on the  1900  1906 period:\n"), 4);
   EXPECT_NE(o.transcript.find(platform::padTo("            First year", 44) + "==> 1899\n"), std::string::npos);
   EXPECT_NE(o.transcript.find(platform::padTo("             Last year", 44) + "==> 1910\n"), std::string::npos);
   EXPECT_EQ(curveYears(o), (std::vector<std::string>{"1900-1904", "1902-1906", "1901-1903", "1902-1903",
@@ -176,7 +171,7 @@ TEST(RingCorrections, PromptsAndTheRecordOfADeletion) {
                               " Okay, so enter the number already!         ==> 3\n\n"),
             std::string::npos)
       << o.transcript;
-  EXPECT_EQ(count(o.transcript, " Enter the year you want to DELETE          ==> "), 3);
+  EXPECT_EQ(countOf(o.transcript, " Enter the year you want to DELETE          ==> "), 3);
   EXPECT_NE(o.transcript.find("\n Shift series ==>> [B]efore or\n Shift series <<== [A]fter DELETE?          ==> A\n"),
             std::string::npos);
   EXPECT_FALSE(o.ended);
@@ -248,9 +243,9 @@ TEST(RingCorrections, MergesByShiftAnswer) {
 
 TEST(RingCorrections, AMergeAnsweredOtherwiseGoesOnAndALaterDeletionStartsFromIt) {
   Outcome o = examine(kTwo, C + "m\n1\n1900\n1902\nx\n1900\n1901\nn\n" + C + "d\n1\n1903\na\n" + C);
-  EXPECT_EQ(count(o.transcript, " Enter the 2 years you want to MERGE:\n"), 3);
-  EXPECT_EQ(count(o.transcript, platform::padTo(" Shift series <<== [A]fter MERGE?", 44) + "==> n\n"), 1);
-  EXPECT_EQ(count(o.transcript, kOptionPrompt), 2);  // the dialogue went on after the merge
+  EXPECT_EQ(countOf(o.transcript, " Enter the 2 years you want to MERGE:\n"), 3);
+  EXPECT_EQ(countOf(o.transcript, platform::padTo(" Shift series <<== [A]fter MERGE?", 44) + "==> n\n"), 1);
+  EXPECT_EQ(countOf(o.transcript, kOptionPrompt), 2);  // the dialogue went on after the merge
   EXPECT_EQ(correction().OPTC, 'd');
   EXPECT_EQ(correction().IYRCOR, 1903);
   // Merged: 1.1 0.7 0.8 0.9 0.9; then 1903 deleted with A.
@@ -269,8 +264,8 @@ TEST(RingCorrections, AOneRingSeriesDeletedAndThenNothingLeftToDelete) {
   // A series without rings: the correction cannot be made and the option is asked again.
   picks = {{"NONE", 1900, {}}, {"TWO", 1900, {1, 2}}};
   o = examine(picks, C + "d\n1\nm\n1\n\n");
-  EXPECT_EQ(count(o.transcript, " *** Series NONE has no rings to delete\n"), 1);
-  EXPECT_EQ(count(o.transcript, " *** Series NONE has no rings to merge\n"), 1);
+  EXPECT_EQ(countOf(o.transcript, " *** Series NONE has no rings to delete\n"), 1);
+  EXPECT_EQ(countOf(o.transcript, " *** Series NONE has no rings to merge\n"), 1);
   EXPECT_EQ(correction().IYRCOR, NO_CORRECTION);
   EXPECT_FALSE(o.ended);
 }

@@ -15,6 +15,7 @@ namespace {
 const std::string kToTheFirstPlot = "ca533.rwl\n\nn\n3\n7\n\n\n";
 const std::string C = "c\n";  // continue at the plot options menu
 
+
 struct Road {
   ScreenSession run;
   ReadBack original, corrected;
@@ -100,4 +101,16 @@ TEST(Road, AMergeChangesNothingInTheCorrectedFile) {
   ASSERT_GE(shift, 0) << r.run.out;
   EXPECT_GE(findLine(lines, "          3  CAM031     1356   1983    628", shift), 0);
   expectSameSeriesExcept(r.original, r.corrected, SIZE_MAX);
+}
+
+TEST(Road, WithoutAScreenTheRunGoesOnAndNothingIsLost) {
+  const std::string dir = freshDir();
+  copyReal("ca533.rwl", dir);
+  Session s = runSession(kToTheFirstPlot + "s\n" + C + "d\n1\n1600\nA\n" + C + "\n\n", dir, {{"DISPLAY", ""}});
+  EXPECT_EQ(s.status, 0) << s.out << s.err;
+  EXPECT_EQ(countOf(s.out, "             *** No screen for the plot window (DISPLAY \"\")\n"), 2);
+  EXPECT_EQ(readFile(dir + "/ca533.rwl_DATA.PLTS").rfind("%!PS-Adobe", 0), 0u);  // the save still works
+  ReadBack corrected = readBack(dir + "/ca533.rwl_COR");
+  ASSERT_EQ(corrected.ids.size(), 34u);
+  EXPECT_EQ(corrected.last[2], 1982);
 }

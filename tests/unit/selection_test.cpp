@@ -14,11 +14,6 @@ const std::string kSeqPrompt = " Sequence number (<RET> to DO WHATEVER)     ==> 
 // File name, Return at the layout prompt, n at the spline prompt.
 std::string opening(const std::string& name) { return name + "\n\nn\n"; }
 
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
-  return n;
-}
 }  // namespace
 
 TEST(Selection, ListPicksAndTheSelectionBlockListing) {
@@ -33,7 +28,7 @@ TEST(Selection, ListPicksAndTheSelectionBlockListing) {
   EXPECT_EQ(lines[list + 34], "         34  CAM211      626   1968   1343");
   EXPECT_EQ(lines[list + 35], "");
   EXPECT_EQ(lines[list + 36], " OKAY, ENTER SEQUENCE NUMBERS OF THE SERIES TO COMPARE:");
-  EXPECT_EQ(count(s.out, kSeqPrompt), 9);
+  EXPECT_EQ(countOf(s.out, kSeqPrompt), 9);
   int yo = findLine(lines, " YO, THE TREE-RING SERIES SELECTED FOR EXAMINATION");
   ASSERT_GE(yo, 0);
   EXPECT_EQ(lines[yo + 1], "     1  CAM031     1356   1983    628");
@@ -56,8 +51,8 @@ TEST(Selection, EndsAtTheSelectionPromptWriteTheCorrectedFile) {
     writeFile(dir + "/ca533.rwl_COR", "an older file of that name\n");
     Session s = runSession(opening("ca533.rwl") + c.picks + "\n", dir);
     EXPECT_EQ(s.status, 0) << c.picks;
-    EXPECT_EQ(count(s.out, kSeqPrompt), c.prompts) << c.picks;
-    EXPECT_EQ(count(s.out, "YO, THE TREE-RING SERIES"), 0) << c.picks;
+    EXPECT_EQ(countOf(s.out, kSeqPrompt), c.prompts) << c.picks;
+    EXPECT_EQ(countOf(s.out, "YO, THE TREE-RING SERIES"), 0) << c.picks;
     EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << c.picks;
     const std::string cor = readFile(dir + "/ca533.rwl_COR");
     EXPECT_EQ(cor.substr(0, 69), "CORRECTED RING-WIDTH DATA: ca533.rwl_COR" + std::string(27, ' ') + "\r\n");
