@@ -2,6 +2,8 @@
 // of the test's own and dismissed by a right click.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/textline.hpp"
 #include "support/readback.hpp"
 #include "support/session.hpp"
@@ -113,4 +115,15 @@ TEST(Road, WithoutAScreenTheRunGoesOnAndNothingIsLost) {
   ReadBack corrected = readBack(dir + "/ca533.rwl_COR");
   ASSERT_EQ(corrected.ids.size(), 34u);
   EXPECT_EQ(corrected.last[2], 1982);
+}
+
+TEST(Road, QuitAfterACorrectionEndsWithoutTheCorrectedFile) {
+  const std::string dir = freshDir();
+  copyReal("ca533.rwl", dir);
+  ScreenSession s = runSessionOnScreen(kToTheFirstPlot + C + "d\n1\n1600\nA\n" + C + "3\n\n\n" + C + "Q\n\n", dir, {}, 90);
+  ASSERT_TRUE(s.screenError.empty()) << s.screenError;
+  EXPECT_EQ(s.status, 0);
+  EXPECT_TRUE(s.out.ends_with("==> Q\n Okay, so STOP already!\n\n")) << s.out;
+  EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);
+  EXPECT_FALSE(std::ifstream(dir + "/ca533.rwl_COR").good());
 }

@@ -83,3 +83,13 @@ TEST(Selection, LongFileNamesKeepTheirWholeNameInTheCorrectedFile) {
     EXPECT_EQ(readFile(dir + "/" + name), readFile(realPath("wa082.rwl")));
   }
 }
+
+TEST(Selection, ACorrectedFileThatCannotBeCreatedEndsTheRunWithAMessage) {
+  const std::string dir = freshDir();
+  copyReal("ca533.rwl", dir);
+  fs::create_directory(dir + "/ca533.rwl_COR");
+  Session s = runSession(opening("ca533.rwl") + "\n\n", dir);
+  EXPECT_NE(s.status, 0);
+  EXPECT_TRUE(s.out.ends_with(" *** Cannot create the corrected file ca533.rwl_COR\n")) << s.out;
+  EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);
+}
