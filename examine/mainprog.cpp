@@ -7,6 +7,7 @@
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "series/readers.hpp"
+#include "series/readnotes.hpp"
 
 namespace ringex {
 
@@ -58,7 +59,7 @@ void preview() {
   std::string line;
   for (int i = 1; i <= 10; ++i) {
     platform::Rd r = unit(DATA_UNIT).readField(line, 80);
-    if (r == platform::Rd::Fail) platform::fail(" *** Read error on " + unit(DATA_UNIT).name());
+    if (r == platform::Rd::Fail) lineReadFailure(unit(DATA_UNIT));
     if (r != platform::Rd::Line) break;
     con().line(" " + line);
   }

@@ -1,5 +1,6 @@
 #include "plot/plotlib.hpp"
 
+#include <X11/Xlib.h>
 #include <plplot/plplot.h>
 
 #include <cstdlib>
@@ -48,6 +49,12 @@ class Plplot final : public PlotLib {
   }
   void sfnam(const std::string& fnam) override { plsfnam(fnam.c_str()); }
   void end() override { plend(); }
+  bool screenOpens() override {
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) return false;
+    XCloseDisplay(d);
+    return true;
+  }
 };
 
 Plplot& plplot() {

@@ -29,6 +29,9 @@ class PlotLib {
   virtual void mtex(const std::string& side, double disp, double pos, double just, const std::string& text) = 0;
   virtual void sfnam(const std::string& fnam) = 0;
   virtual void end() = 0;
+  // Whether the screen device can open its window; the library would end the
+  // whole run if it could not.
+  virtual bool screenOpens() { return true; }
 };
 
 // The library that drawings go to: PLplot itself unless a test put another in its place.

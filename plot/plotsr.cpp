@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -122,6 +123,13 @@ void legend(const PlotSettings& s, const PlotBlock& p) {
 // until the page is dismissed.
 void drawing(const PlotSettings& s, const PlotBlock& p, const SelectionBlock& sel) {
   PlotLib& pl = plotLib();
+  if (s.DEV.sameText("win3") && !pl.screenOpens()) {
+    const char* display = std::getenv("DISPLAY");
+    con().line();
+    con().line(std::string("             *** No screen for the plot window (DISPLAY ") +
+               (display != nullptr ? "\"" + std::string(display) + "\"" : "not set") + ")");
+    return;
+  }
   pl.sdev(s.DEV.trimmed());
   pl.scol0(0, 255, 255, 255);
   pl.scol0(15, 0, 0, 0);

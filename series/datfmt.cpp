@@ -1,6 +1,7 @@
 #include "platform/runend.hpp"
 #include "platform/textunit.hpp"
 #include "series/readers.hpp"
+#include "series/readnotes.hpp"
 
 namespace ringex {
 
@@ -9,7 +10,7 @@ void DATFMT(int IUNIT, char& FMTCH) {
   for (int n = 1; n <= 8; ++n) {
     platform::Rd r = platform::unit(IUNIT).readField(line, 80);
     if (r == platform::Rd::Eof) return;
-    if (r == platform::Rd::Fail) platform::fail(" *** Read error on " + platform::unit(IUNIT).name());
+    if (r == platform::Rd::Fail) lineReadFailure(platform::unit(IUNIT));
     int last = lenstr(line);
     FMTCH = last == 0 ? ' ' : line[static_cast<std::size_t>(last - 1)];
     if (FMTCH == '~' || FMTCH == '@' || line[0] == '|') {

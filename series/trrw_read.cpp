@@ -8,6 +8,7 @@
 #include "platform/runend.hpp"
 #include "platform/textunit.hpp"
 #include "series/readers.hpp"
+#include "series/readnotes.hpp"
 #include "series/tucson.hpp"
 
 namespace ringex {
@@ -82,13 +83,12 @@ std::optional<DataLine> indexLine(const Field<80>& line) {
 void showTextLine(const Field<80>& line, int& textLines, Field<80>& TITLE) {
   textLines += 1;
   if (textLines > MAX_TEXT_LINES) platform::fail("Sbr TRRW:  Over 25 text lines");
-  platform::Console& c = platform::con();
   if (textLines == 1) {
-    c.line();
-    c.line(" Title of data:");
+    showTitle(line.view());
     TITLE = line;
+  } else {
+    platform::con().line(" " + line.str());
   }
-  c.line(" " + line.str());
 }
 
 }  // namespace

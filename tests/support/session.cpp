@@ -115,14 +115,20 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
+int countOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
+  return n;
+}
+
 int findLine(const std::vector<std::string>& lines, const std::string& line, int from) {
-  for (int i = from; i < static_cast<int>(lines.size()); ++i)
+  for (int i = from < 0 ? 0 : from; i < static_cast<int>(lines.size()); ++i)
     if (lines[static_cast<std::size_t>(i)] == line) return i;
   return -1;
 }
 
 int findPrefix(const std::vector<std::string>& lines, const std::string& prefix, int from) {
-  for (int i = from; i < static_cast<int>(lines.size()); ++i)
+  for (int i = from < 0 ? 0 : from; i < static_cast<int>(lines.size()); ++i)
     if (lines[static_cast<std::size_t>(i)].rfind(prefix, 0) == 0) return i;
   return -1;
 }

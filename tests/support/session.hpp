@@ -31,6 +31,8 @@ std::string fixturePath(const std::string& name);
 
 // The lines of a text, line feeds removed (carriage returns kept).
 std::vector<std::string> splitLines(const std::string& text);
+// How often `what` stands in `text`.
+int countOf(const std::string& text, const std::string& what);
 // Index of the first line at or after `from` that equals `line`; -1 when none.
 int findLine(const std::vector<std::string>& lines, const std::string& line, int from = 0);
 // Index of the first line at or after `from` that starts with `prefix`; -1 when none.

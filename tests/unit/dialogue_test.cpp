@@ -14,11 +14,6 @@ const std::string kMeasPrompt = " TUCSON MEASUREMENT FORMAT? <Y>/N           ==>
 const std::string kCompactPrompt = " QMZ COMPACT FORMAT? Y/N                    ==> ";
 const std::string kMenuPrompt = "     Enter your data format type       ==>  ";
 
-int count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = 0; (p = text.find(what, p)) != std::string::npos; p += what.size()) ++n;
-  return n;
-}
 
 bool hasCorrectedFile(const std::string& dir) {
   for (const auto& e : fs::directory_iterator(dir))
@@ -44,7 +39,7 @@ TEST(MainDialogue, AFileThatDoesNotOpenIsReportedWithTheWholeNameField) {
   EXPECT_EQ(findLine(lines, " FILE NOT FOUND: " + std::string(40, ' ')), 4);
   EXPECT_NE(findLine(lines, " FILE NOT FOUND: nosuchfile" + std::string(30, ' ')), -1);
   EXPECT_NE(findLine(lines, " FILE NOT FOUND: adir" + std::string(36, ' ')), -1);
-  EXPECT_EQ(count(s.out, kFilePrompt), 4);
+  EXPECT_EQ(countOf(s.out, kFilePrompt), 4);
   EXPECT_EQ(s.status, 0);
 }
 
@@ -90,7 +85,7 @@ TEST(MainDialogue, AnEmptyFileShowsTheHeadingAloneThenTheMenu) {
   Session s = runSession("empty\n/\n", dir);
   EXPECT_NE(s.out.find(" FIRST 10 LINES OF DATA FILE:\n\n     Tree-ring measurement types"), std::string::npos);
   EXPECT_EQ(s.status, 0);
-  EXPECT_EQ(count(s.out, "HASTA LA BYE BYE"), 0);  // "/" in the menu ends the run without the farewell
+  EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);  // "/" in the menu ends the run without the farewell
 }
 
 TEST(MainDialogue, MeasurementPromptAnswers) {
@@ -106,7 +101,7 @@ TEST(MainDialogue, MeasurementPromptAnswers) {
   };
   for (const auto& c : cases) {
     Session s = runSession("ca533.rwl\n" + c.answers + "/\n", dir);
-    EXPECT_EQ(count(s.out, "\n" + kMeasPrompt), c.prompts) << c.answers;
+    EXPECT_EQ(countOf(s.out, "\n" + kMeasPrompt), c.prompts) << c.answers;
     EXPECT_EQ(s.out.find(kMenuPrompt) != std::string::npos, c.menu) << c.answers;
   }
 }
@@ -115,7 +110,7 @@ TEST(MainDialogue, CompactGuessHasNoDefault) {
   std::string dir = freshDir();
   writeFile(dir + "/c", "       3=N    1850=I ABC12345" + std::string(39, ' ') + " -2(16F5.0)~\n12345  700    1\n");
   Session s = runSession("c\n\n\nn\n/\n", dir);
-  EXPECT_EQ(count(s.out, "\n" + kCompactPrompt), 3);
+  EXPECT_EQ(countOf(s.out, "\n" + kCompactPrompt), 3);
   EXPECT_NE(s.out.find(kMenuPrompt), std::string::npos);
 }
 

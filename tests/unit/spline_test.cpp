@@ -258,19 +258,19 @@ TEST(Spline, AgreesWithScipysSmoothingSplineOnRealAndMadeSeries) {
 
 namespace {
 
-struct SeriesSpec {
+struct SeriesDef {
   const char* id;
   int first;
   std::vector<float> values;
 };
 
 // A table as the reading leaves it: every series from row 1 of its column.
-std::unique_ptr<SeriesTable> tableOf(const std::vector<SeriesSpec>& specs) {
+std::unique_ptr<SeriesTable> tableOf(const std::vector<SeriesDef>& defs) {
   auto t = std::make_unique<SeriesTable>();
   t->XALL.fill(MISSING);
   t->XRAW.fill(MISSING);
   int lo = 9999, hi = -9999;
-  for (const SeriesSpec& s : specs) {
+  for (const SeriesDef& s : defs) {
     const int j = ++t->NC;
     const int N = static_cast<int>(s.values.size());
     t->IDS(j) = s.id;
@@ -308,19 +308,19 @@ void expectColumn(const SeriesTable& t, int j, int row, const std::vector<float>
 
 TEST(Alignment, EverySeriesMovesToTheRowsOfItsYears) {
   // The earliest first year is 1801; the last series ends in row 2000.
-  const std::vector<SeriesSpec> specs = {
+  const std::vector<SeriesDef> defs = {
       {"LATE", 1850, ramp(51, 100)},   // moves down 49 rows, over itself
       {"EARLY", 1801, ramp(50, 200)},  // stays
       {"EMPTY", 1900, {}},             // no values, last year 1899
       {"FAR", 3791, ramp(10, 300)},    // moves down further than its length
   };
-  auto t = tableOf(specs);
+  auto t = tableOf(defs);
   SeriesTable before = *t;
   alignOnCommonAxis(*t);
-  expectColumn(*t, 1, 50, specs[0].values);
-  expectColumn(*t, 2, 1, specs[1].values);
+  expectColumn(*t, 1, 50, defs[0].values);
+  expectColumn(*t, 2, 1, defs[1].values);
   expectColumn(*t, 3, 1, {});
-  expectColumn(*t, 4, 1991, specs[3].values);
+  expectColumn(*t, 4, 1991, defs[3].values);
   for (int j = 5; j <= MAXSER; ++j) expectColumn(*t, j, 1, {});
   for (int k = 1; k <= 5; ++k) {
     EXPECT_EQ(t->IYRS.first(k), before.IYRS.first(k)) << k;
@@ -343,13 +343,13 @@ TEST(Alignment, ASpanAbove2000YearsEndsTheRunBeforeAnythingMoves) {
 TEST(SplinePass, EverySeriesIsDividedByItsCurveInItsOwnRows) {
   std::vector<float> gap = wiggle(12);
   gap[5] = MISSING;  // a year without a value inside the series is smoothed as it is
-  const std::vector<SeriesSpec> specs = {
+  const std::vector<SeriesDef> defs = {
       {"FIRST", 1900, wiggle(30)},
       {"SHORT", 1905, {1.5f, 2.5f, 3.5f}},
       {"EMPTY", 1920, {}},
       {"GAP", 1950, gap},
   };
-  auto t = tableOf(specs);
+  auto t = tableOf(defs);
   alignOnCommonAxis(*t);
   t->XRAW = t->XALL;
   std::vector<float> work(MAXYR), curve(MAXYR, UNTOUCHED);
@@ -360,18 +360,18 @@ TEST(SplinePass, EverySeriesIsDividedByItsCurveInItsOwnRows) {
             " *** No indices for series SHORT   : fewer than 4 values\n"
             " *** No indices for series EMPTY   : fewer than 4 values\n");
   for (int j : {1, 4}) {
-    const std::vector<float>& y = specs[static_cast<std::size_t>(j - 1)].values;
+    const std::vector<float>& y = defs[static_cast<std::size_t>(j - 1)].values;
     Fit f = spline(y, static_cast<int>(y.size()));
     std::vector<float> index(y.size());
     for (std::size_t i = 0; i < y.size(); ++i) index[i] = y[i] / f.curve[i];
-    expectColumn(*t, j, specs[static_cast<std::size_t>(j - 1)].first - 1899, index);
+    expectColumn(*t, j, defs[static_cast<std::size_t>(j - 1)].first - 1899, index);
   }
   expectColumn(*t, 2, 6, {});  // no curve, no indices: nothing left of the measurements
   expectColumn(*t, 3, 1, {});
   for (int j = 5; j <= MAXSER; ++j) expectColumn(*t, j, 1, {});
   // The raw table keeps the measurements.
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(t->XRAW(5 + i, 2), specs[1].values[static_cast<std::size_t>(i - 1)]);
-  for (int i = 1; i <= 30; ++i) EXPECT_EQ(t->XRAW(i, 1), specs[0].values[static_cast<std::size_t>(i - 1)]);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(t->XRAW(5 + i, 2), defs[1].values[static_cast<std::size_t>(i - 1)]);
+  for (int i = 1; i <= 30; ++i) EXPECT_EQ(t->XRAW(i, 1), defs[0].values[static_cast<std::size_t>(i - 1)]);
 }
 
 TEST(SplinePass, ThePromptTakesYesByDefaultAndSlashEndsTheRun) {

@@ -1,0 +1,102 @@
+// The compact layout: a header line with count, first year, identifier, power of
+// ten and value layout text, then the values under that layout.
+#include <optional>
+#include <span>
+
+#include "platform/console.hpp"
+#include "platform/fields.hpp"
+#include "platform/textline.hpp"
+#include "platform/textunit.hpp"
+#include "platform/valuelayout.hpp"
+#include "series/readers.hpp"
+#include "series/readnotes.hpp"
+
+namespace ringex {
+
+using platform::cols;
+using platform::con;
+using platform::fmtInt;
+using platform::readInt;
+
+namespace {
+
+constexpr int MAX_TEXT_LINES = 3;
+
+// The lines under a CDF error: identifier, first year, count and layout text,
+// then the offending line. Ends the run.
+[[noreturn]] void cdfError(const char* what, const Field<8>& ID, int IFY, int N, const Field<8>& layout,
+                           std::string_view line) {
+  con().line();
+  con().line(what);
+  con().line(" " + ID.str() + " " + fmtInt(IFY, 6) + fmtInt(N, 6) + "  " + layout.str());
+  con().line(" " + platform::padTo(line, 80));
+  endAfterMessage();
+}
+
+}  // namespace
+
+void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MAXYR, Field<80>& TITLE) {
+  platform::TextUnit& u = platform::unit(IUNIT);
+  BLANK(TITLE);
+  int textLines = 0;
+  std::string line;
+  Field<8> layout;
+  for (;;) {
+    BLANK(ID);
+    BLANK(layout);
+    platform::Rd r = u.readField(line, 80);
+    if (r == platform::Rd::Eof) {
+      N = NREAD = -999;
+      return;
+    }
+    if (r == platform::Rd::Fail) lineReadFailure(u);
+    // A line that is no header did not give both numbers: what did not read shows as 0.
+    const std::optional<int> count = readInt(cols(line, 2, 8));
+    const std::optional<int> first = readInt(cols(line, 11, 18));
+    if (count && first) {
+      N = *count;
+      IFY = *first;
+      ID.assign(cols(line, 22, 29));
+      break;
+    }
+    ++textLines;
+    if (textLines == 1) {
+      showTitle(line);
+      TITLE.assign(line);
+    } else if (textLines <= MAX_TEXT_LINES) {
+      con().line(" " + line);
+    } else {
+      cdfError(" *** Header line read error in Sbr CDF: ", ID, 0, count.value_or(0), layout, line);
+    }
+  }
+
+  if (N > MAXYR) {
+    con().line();
+    con().line(" *** Series length exceeds maximum allowable length: " + ID.str() + "  " + fmtInt(N, 4) + " > " +
+               fmtInt(MAXYR, 4));
+    endAfterMessage();
+  }
+  const std::optional<int> E = readInt(cols(line, 69, 71));
+  if (!E) platform::fail(" *** Read error on " + u.name() + ": exponent \"" + cols(line, 69, 71) + "\" in " + line);
+  layout.assign(cols(line, 72, 79));
+
+  const std::span<float> values(X, static_cast<std::size_t>(N > 0 ? N : 0));
+  platform::ValuesOutcome o = platform::readUnderLayout(u, layout.view(), N, values);
+  // An empty series needs no line after its header.
+  if (o.status == platform::ValuesRead::Eof && N <= 0) o.status = platform::ValuesRead::Ok;
+  switch (o.status) {
+    case platform::ValuesRead::Ok:
+      break;
+    case platform::ValuesRead::BadLayout:  // the header holds the bad layout text
+      cdfError(" *** Error reading data in Sbr CDF: ", ID, IFY, N, layout, line);
+    case platform::ValuesRead::BadField:
+      cdfError(" *** Error reading data in Sbr CDF: ", ID, IFY, N, layout, o.line);
+    case platform::ValuesRead::Eof:
+      cdfError(" *** Error reading data in Sbr CDF: ", ID, IFY, N, layout, END_OF_FILE_LINE);
+  }
+  const float scale = platform::powerOfTen(*E);
+  for (float& v : values) v = v * scale;
+  NREAD = NREAD + 1;
+}
+
+}  // namespace ringex

@@ -1,0 +1,95 @@
+// The compact writer: the values as integers times one power of ten, chosen so
+// that the integers keep six significant digits of the largest value and no
+// trailing zero that all of them share.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/fields.hpp"
+#include "platform/runend.hpp"
+#include "platform/textline.hpp"
+#include "platform/textunit.hpp"
+#include "platform/valuelayout.hpp"
+#include "series/readers.hpp"
+
+namespace ringex {
+
+using platform::fmtInt;
+
+namespace {
+
+// Below 10^-16 the powers go on as far as any finite single-precision value
+// needs (10^-34 brings the largest below 999999.5).
+constexpr int LOWEST_POWER = -37;
+
+int widthOf(int v) { return static_cast<int>(std::to_string(v).size()); }
+
+}  // namespace
+
+void WRCDF(std::string_view NAME, const float* X, int* IX, int N, int IFY, int IUNIT, std::string_view TAG) {
+  if (N < 1) return;
+  const std::string_view name = NAME.substr(0, std::min<std::size_t>(NAME.size(), 40));
+  const int k = lenstr(name);
+  for (int i = 0; i < N; ++i) {
+    if (!std::isfinite(X[i])) {
+      platform::fail(" *** Sbr WRCDF:  series " + std::string(name.substr(0, static_cast<std::size_t>(k))) +
+                     " holds a value that is no finite number and cannot be written");
+    }
+  }
+
+  // Size measure: a negative value counts ten times its magnitude (one digit
+  // more for its sign). Kept in double so that -10 v cannot overflow.
+  double M = 1.0;
+  float largest = 0.0f;
+  int largestAt = 0;
+  for (int i = 0; i < N; ++i) {
+    const float v = X[i];
+    M = std::max({M, static_cast<double>(v), -10.0 * v});
+    if (std::fabs(v) > largest) {
+      largest = std::fabs(v);
+      largestAt = i;
+    }
+  }
+
+  int n = 16;
+  float S = platform::powerOfTen(n);
+  while (!(static_cast<double>(S) * M < 999999.5) && n > LOWEST_POWER) S = platform::powerOfTen(--n);
+
+  for (int i = 0; i < N; ++i) IX[i] = static_cast<int>(std::lround(X[i] * S));
+
+  // The trailing decimal zeros that all integers share.
+  int z = 0;
+  for (int d = 10; d <= 1000000; d *= 10) {
+    if (std::any_of(IX, IX + N, [d](int v) { return v % d != 0; })) break;
+    ++z;
+  }
+  int w = z == 6 ? 1 : 6 - z;
+  if (z >= 1) {
+    int divisor = 1;
+    for (int j = 0; j < z; ++j) divisor *= 10;
+    for (int i = 0; i < N; ++i) IX[i] /= divisor;
+  }
+  // A negative value whose scaled magnitude rounded up to 100000 (and a product
+  // rounded up to 1000000) needs one column more: the field widens to hold it.
+  for (int i = 0; i < N; ++i) w = std::max(w, widthOf(IX[i]));
+
+  int E = 0;
+  if (const int b = IX[largestAt]; b != 0) {
+    const float R = static_cast<float>(std::fabs(static_cast<double>(largest) / b));
+    E = static_cast<int>(std::lround(std::log10(static_cast<double>(R))));
+  }
+  const int p = 80 / w;
+  const std::string layout = "(" + fmtInt(p, 2) + "F" + fmtInt(w, 1) + ".0)";
+
+  platform::TextUnit& u = platform::unit(IUNIT);
+  u.writeLine(fmtInt(N, 8) + "=N" + fmtInt(IFY, 8) + "=I " +
+              platform::padTo(name.substr(0, static_cast<std::size_t>(k)), 47) + fmtInt(E, 3) + layout + "~ " +
+              platform::padTo(TAG, 3));
+  for (int first = 0; first < N; first += p) {
+    std::string line;
+    for (int i = first; i < std::min(N, first + p); ++i) line += fmtInt(IX[i], w);
+    u.writeLine(line);
+  }
+}
+
+}  // namespace ringex

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fields.hpp"
+#include "platform/runend.hpp"
+#include "platform/textline.hpp"
+#include "platform/textunit.hpp"
+#include "series/readers.hpp"
+#include "support/scripted.hpp"
+#include "support/textfiles.hpp"
+
+using namespace ringex;
+using testing_support::Columns;
+using testing_support::joinLines;
+using testing_support::openText;
+using testing_support::ScriptedConsole;
+using testing_support::splitLines;
+
+namespace {
+
+constexpr int U = 34;
+
+// A data line: slot s holds values[s-1] (4 columns) with the count 1; slots
+// past the values hold the filler 9990 with the count 0.
+std::string dataLine(const std::string& id, int year, const std::vector<std::string>& values) {
+  Columns c;
+  c.at(1, id).num(7, 10, year);
+  for (int s = 1; s <= 10; ++s) {
+    const bool v = s <= static_cast<int>(values.size());
+    c.at(4 + 7 * s, v ? platform::padTo(values[static_cast<std::size_t>(s - 1)], 4) : "9990")
+        .num(8 + 7 * s, 10 + 7 * s, v ? 1 : 0);
+  }
+  return c;
+}
+
+std::string header(const std::string& id, int first, int last) {
+  return Columns().at(1, id).num(7, 10, first).num(11, 14, last);
+}
+
+struct Cru {
+  Field<8> ID;
+  int IFY = -1, N = -1;
+  std::vector<float> X = std::vector<float>(MAXYR, -1.0f);
+  Field<80> TITLE;
+  std::vector<float> values() const { return {X.begin(), X.begin() + std::max(0, std::min(N, MAXYR))}; }
+};
+
+Cru rinfrn(int& NREAD, int maxyr = MAXYR) {
+  Cru r;
+  RINFRN(r.ID, r.IFY, r.N, r.X.data(), NREAD, U, r.TITLE, maxyr);
+  return r;
+}
+
+std::string nextLine() {
+  std::string line;
+  return platform::unit(U).readLine(line) == platform::Rd::Line ? line : "<none>";
+}
+
+std::vector<std::string> trimmedLines(const std::string& text) {
+  std::vector<std::string> lines = splitLines(text);
+  for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
+  return lines;
+}
+
+}  // namespace
+
+TEST(CruReader, SlotsFollowThePlaceOfTheYearInItsDecade) {
+  struct Case {
+    int first, last;
+    std::vector<std::string> lines;
+    std::vector<float> x;
+  } cases[] = {
+      {1853, 1862,
+       {dataLine("A", 1850, {"9990", "9990", "9990", "  10", "  11", "  12", "  13", "  14", "  15", "  16"}),
+        // After the last year the rest of the line is not read.
+        Columns().at(1, "A").num(7, 10, 1860).at(11, "  17  1  18  1  19  1xxxx  x")},
+       {0.10f, 0.11f, 0.12f, 0.13f, 0.14f, 0.15f, 0.16f, 0.17f, 0.18f, 0.19f}},
+      {-5, 1,
+       {dataLine("B", -10, {"9990", "9990", "9990", "9990", "9990", " 100", " 200", " 300", " 400", " 500"}),
+        dataLine("B", 0, {" 600", " 700"})},
+       {1, 2, 3, 4, 5, 6, 7}},
+      {-10, -9, {dataLine("C", -10, {" 100", " 200"})}, {1, 2}},
+      {-1, 0, {dataLine("D", -10, {"9990", "9990", "9990", "9990", "9990", "9990", "9990", "9990", "9990", " 100"}),
+               dataLine("D", 0, {" 200"})},
+       {1, 2}},
+      // Two implied decimals; a written point stands where it is written.
+      {1900, 1904, {dataLine("E", 1900, {"1234", " 998", "1.23", "    ", "-999"})}, {12.34f, 9.98f, 1.23f, 0, -9.99f}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = {header("SERIES", c.first, c.last)};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    lines.push_back("NEXT");
+    openText(U, joinLines(lines));
+    int NREAD = 0;
+    Cru r = rinfrn(NREAD);
+    EXPECT_EQ(r.ID.str(), "SERIES  ");
+    EXPECT_EQ(r.IFY, c.first);
+    EXPECT_EQ(r.N, c.last - c.first + 1);
+    EXPECT_EQ(r.values(), c.x) << c.first;
+    EXPECT_EQ(NREAD, 1);
+    EXPECT_EQ(nextLine(), "NEXT") << c.first;
+  }
+}
+
+TEST(CruReader, HeaderYearsInFourOrFiveColumns) {
+  struct Case {
+    std::string header;
+    int first, last;
+  } cases[] = {
+      {"ABC123 850 859", 850, 859},
+      {"ABC123-999-990", -999, -990},
+      // Years below -999 take five columns each, 7-11 and 12-16.
+      {"ABC123-1005 -996", -1005, -996},
+      {"ABC123-1000 -991", -1000, -991},
+      {"ABC123-2649-2640", -2649, -2640},
+      // Column 16 non-blank but the five-column fields do not read: four columns.
+      {"ABC12318501859 X", 1850, 1859},
+  };
+  for (const auto& c : cases) {
+    openText(U, joinLines({c.header, dataLine("", 0, {"   1", "   2", "   3", "   4", "   5", "   6", "   7", "   8",
+                                                      "   9", "  10"}),
+                           dataLine("", 0, {"  11"})}));
+    int NREAD = 0;
+    Cru r = rinfrn(NREAD);
+    EXPECT_EQ(r.IFY, c.first) << c.header;
+    EXPECT_EQ(r.N, c.last - c.first + 1) << c.header;
+    EXPECT_EQ(r.ID.str(), "ABC123  ");
+  }
+}
+
+TEST(CruReader, TitlesTextLinesAndTheEndOfTheFile) {
+  // Every series shows its own title; up to five text lines before a header.
+  openText(U, joinLines({"FIRST TITLE", header("S1", 1900, 1900), dataLine("S1", 1900, {"   1"}), "SECOND TITLE",
+                         "text line two", "text line three", "text line four", "text line five", header("S2", 1901, 1901),
+                         dataLine("S2", 1900, {"9990", "   2"}), "", dataLine("", 0, {"  42"})}));
+  ScriptedConsole sc;
+  int NREAD = 0;
+  Cru a = rinfrn(NREAD);
+  EXPECT_EQ(a.TITLE.trimmed(), "FIRST TITLE");
+  Cru b = rinfrn(NREAD);
+  EXPECT_EQ(b.TITLE.trimmed(), "SECOND TITLE");
+  EXPECT_EQ(b.values(), std::vector<float>{0.02f});
+  EXPECT_EQ(trimmedLines(sc.transcript()),
+            (std::vector<std::string>{"", " Title of data:", " FIRST TITLE", "", " Title of data:", " SECOND TITLE"}));
+  // An all-blank line where a header is expected: a series of one value of year 0
+  // with a blank identifier; the file then ends.
+  Cru blank = rinfrn(NREAD);
+  EXPECT_EQ(blank.ID.str(), "        ");
+  EXPECT_EQ(blank.IFY, 0);
+  EXPECT_EQ(blank.N, 1);
+  EXPECT_EQ(blank.values(), std::vector<float>{0.42f});
+  EXPECT_EQ(blank.TITLE.trimmed(), "");
+  EXPECT_EQ(NREAD, 3);
+}
+
+TEST(CruReader, EndOfFileAfterTheLastSeriesAndAHeaderEndingTheReading) {
+  openText(U, joinLines({header("S1", 1900, 1900), dataLine("S1", 1900, {"   1"})}));
+  int NREAD = 0;
+  EXPECT_EQ(rinfrn(NREAD).N, 1);
+  EXPECT_EQ(rinfrn(NREAD).N, -999);
+  EXPECT_EQ(NREAD, -999);
+
+  // A last year before the first: N below 1, and no data line is read.
+  openText(U, joinLines({header("S1", 1905, 1900), "NEXT"}));
+  NREAD = 0;
+  EXPECT_EQ(rinfrn(NREAD).N, -4);
+  EXPECT_EQ(nextLine(), "NEXT");
+}
+
+TEST(CruReader, LongerThanTheRoomStoresWhatFitsAndReportsTheLength) {
+  openText(U, joinLines({header("LONG", 1900, 1904), dataLine("LONG", 1900, {"   1", "   2", "   3", "   4", "   5"}),
+                         "NEXT"}));
+  int NREAD = 0;
+  Cru r;
+  RINFRN(r.ID, r.IFY, r.N, r.X.data(), NREAD, U, r.TITLE, 3);
+  EXPECT_EQ(r.N, 5);
+  EXPECT_EQ(std::vector<float>(r.X.begin(), r.X.begin() + 4), (std::vector<float>{0.01f, 0.02f, 0.03f, -1.0f}));
+  EXPECT_EQ(nextLine(), "NEXT");
+}
+
+TEST(CruReader, FailuresEndTheRun) {
+  const std::string badCount = Columns().at(1, "S1").num(7, 10, 1900).at(11, "   1  x");
+  const std::string badValue = Columns().at(1, "S1").num(7, 10, 1900).at(11, "  1a  1");
+  std::vector<std::string> six;
+  for (int k = 1; k <= 6; ++k) six.push_back("text line " + std::to_string(k));
+  six.push_back(header("S1", 1900, 1900));
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {{header("BADCNT", 1900, 1900), badCount},
+       {"", " *** Error reading tree-ring data in UEA CRU data format: Series BADCNT", " Line: " + badCount, ""}},
+      {{header("BADVAL", 1900, 1900), badValue},
+       {"", " *** Error reading tree-ring data in UEA CRU data format: Series BADVAL", " Line: " + badValue, ""}},
+      {{header("SHORT", 1900, 1915), dataLine("SHORT", 1900, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"})},
+       {"", " *** Error reading tree-ring data in UEA CRU data format: Series SHORT", " Line: (end of file)", ""}},
+      {six, {"", " Title of data:", " text line 1", "", "  *** TOO MANY READ ERRORS IN RINFRN", ""}},
+  };
+  for (const auto& c : cases) {
+    openText(U, joinLines(c.lines));
+    ScriptedConsole sc;
+    int NREAD = 0;
+    std::optional<platform::RunEnd> end;
+    try {
+      rinfrn(NREAD);
+    } catch (const platform::RunEnd& e) {
+      end = e;
+    }
+    ASSERT_TRUE(end) << c.lines[0];
+    EXPECT_TRUE(end->waitForReturn);
+    EXPECT_EQ(trimmedLines(sc.transcript()), c.shown);
+  }
+}

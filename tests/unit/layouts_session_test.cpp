@@ -1,0 +1,207 @@
+// Whole runs of the binary on files in the CRU layout, the compact layout and a
+// Tucson file holding a header-described series: read, listed, and written to
+// the corrected file, which reads back to the same series.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fields.hpp"
+#include "platform/runend.hpp"
+#include "platform/textline.hpp"
+#include "platform/textunit.hpp"
+#include "series/readers.hpp"
+#include "support/referencecsv.hpp"
+#include "support/scripted.hpp"
+#include "support/session.hpp"
+#include "support/textfiles.hpp"
+
+using namespace testing_support;
+using platform::fmtInt;
+
+namespace {
+
+// Runs the binary on a copy of a fixture in a fresh directory.
+Session runOnFixture(const std::string& name, const std::string& input) {
+  const std::string dir = freshDir();
+  std::filesystem::copy_file(fixturePath("layouts/" + name), dir + "/" + name);
+  return runSession(input, dir);
+}
+
+// The series of a file as READALL reads them under a type code.
+struct Series {
+  std::string id;
+  int first = 0, last = 0;
+  std::vector<float> values;
+};
+std::vector<Series> readAll(const std::string& path, const char* dtype) {
+  static ringex::Grid XALL;
+  static std::vector<float> SERBUF(ringex::MAXYR + 1);
+  static ringex::YearTable IYRS;
+  static ringex::Vec<ringex::Field<8>, ringex::MAXSER> IDS;
+  int NC = 0;
+  EXPECT_TRUE(platform::unit(10).openExisting(path)) << path;
+  ScriptedConsole sc;
+  ringex::READALL(XALL, SERBUF.data(), ringex::Field<2>(dtype), NC, IYRS, IDS, ringex::MAXYR, ringex::MAXSER);
+  platform::unit(10).close();
+  std::vector<Series> all;
+  for (int j = 1; j <= NC; ++j) {
+    Series s{IDS(j).str(), IYRS.first(j), IYRS.last(j), {}};
+    for (int i = 1; i <= s.last - s.first + 1; ++i) s.values.push_back(XALL(i, j));
+    all.push_back(s);
+  }
+  return all;
+}
+
+void expectSameSeries(const std::vector<Series>& a, const std::vector<Series>& b, float tolerance) {
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    EXPECT_EQ(a[k].id, b[k].id);
+    EXPECT_EQ(a[k].first, b[k].first) << a[k].id;
+    EXPECT_EQ(a[k].last, b[k].last) << a[k].id;
+    ASSERT_EQ(a[k].values.size(), b[k].values.size()) << a[k].id;
+    for (std::size_t i = 0; i < a[k].values.size(); ++i) EXPECT_NEAR(a[k].values[i], b[k].values[i], tolerance) << a[k].id;
+  }
+}
+
+// The summary line of READALL and the line of series j in the series list.
+std::string summary(int nc, int first, int last) {
+  return " " + fmtInt(nc, 6) + " series from" + fmtInt(first, 7) + " to" + fmtInt(last, 7) +
+         fmtInt(last - first + 1, 8) + " years";
+}
+std::string listed(int j, const std::string& id, int first, int last) {
+  return "      " + fmtInt(j, 5) + "  " + platform::padTo(id, 8) + fmtInt(first, 7) + fmtInt(last, 7) +
+         fmtInt(last - first + 1, 7);
+}
+
+void expectListed(const std::vector<std::string>& lines, const std::vector<Series>& all) {
+  for (std::size_t k = 0; k < all.size(); ++k)
+    EXPECT_GE(findLine(lines, listed(static_cast<int>(k) + 1, all[k].id, all[k].first, all[k].last)), 0)
+        << all[k].id;
+}
+
+std::string firstLine(const std::string& name) {
+  return "CORRECTED RING-WIDTH DATA: " + platform::padTo(name, 40);
+}
+
+}  // namespace
+
+TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
+  Session s = runOnFixture("site.cru", "site.cru\n3\nn\n\n\n");
+  const std::string dir = s.dir;
+  ASSERT_EQ(s.status, 0) << s.out;
+  auto lines = splitLines(s.out);
+  EXPECT_GE(findPrefix(lines, "     Enter your data format type"), 0);
+  EXPECT_LT(findPrefix(lines, " TUCSON"), 0);  // no layout was guessed
+  // Every series shows its own title; the header years below -999 took five columns.
+  int t = findLine(lines, " Title of data:");
+  ASSERT_GE(t, 0);
+  EXPECT_EQ(lines[static_cast<std::size_t>(t) + 1].rfind(" CRU TEST SITE: RING WIDTHS", 0), 0u);
+  EXPECT_GE(findPrefix(lines, " SECOND TREE GROUP, TAKEN LATER", t + 2), 0);
+  EXPECT_GE(findLine(lines, summary(3, -1005, 862)), 0);
+
+  std::vector<Series> original = readAll(dir + "/site.cru", "CR");
+  ASSERT_EQ(original.size(), 3u);
+  EXPECT_EQ(original[0].id, "NEG001  ");
+  EXPECT_EQ(original[0].first, -1005);
+  EXPECT_EQ(original[0].values.front(), 2.05f);
+  expectListed(lines, original);
+
+  auto cor = fileLines(dir + "/site.cru_COR");
+  ASSERT_FALSE(cor.empty());
+  EXPECT_EQ(cor[0], firstLine("site.cru_COR"));
+  EXPECT_GE(findLine(cor, "NEG001-1005 -983"), 0);
+  EXPECT_GE(findLine(cor, "MOD001 853 862"), 0);
+  expectSameSeries(readAll(dir + "/site.cru_COR", "CR"), original, 0.0f);
+}
+
+TEST(LayoutSessions, CompactFileConfirmedAtItsPrompt) {
+  // An empty answer shows the prompt again: it has no default.
+  Session s = runOnFixture("site.cdf", "site.cdf\n\ny\nn\n\n\n");
+  const std::string dir = s.dir;
+  ASSERT_EQ(s.status, 0) << s.out;
+  auto lines = splitLines(s.out);
+  const int p = findPrefix(lines, " QMZ COMPACT FORMAT? Y/N");
+  ASSERT_GE(p, 0);
+  EXPECT_GE(findPrefix(lines, " QMZ COMPACT FORMAT? Y/N", p + 1), 0);
+  const int t = findLine(lines, " Title of data:");
+  ASSERT_GE(t, 0);
+  EXPECT_EQ(lines[static_cast<std::size_t>(t) + 1], " " + platform::padTo("COMPACT TEST SITE, TWO SERIES", 80));
+  EXPECT_GE(findLine(lines, summary(2, 1895, 1912)), 0);
+
+  std::vector<Series> original = readAll(dir + "/site.cdf", "CD");
+  ASSERT_EQ(original.size(), 2u);
+  EXPECT_EQ(original[0].id, "CDF00001");
+  EXPECT_FLOAT_EQ(original[0].values[0], 1.23f);
+  EXPECT_FLOAT_EQ(original[1].values[2], 1.105f);
+  expectListed(lines, original);
+
+  // The corrected file is in the compact layout: both compact readers take it back.
+  auto cor = fileLines(dir + "/site.cdf_COR");
+  ASSERT_EQ(cor.size(), 5u);
+  EXPECT_EQ(cor[0], firstLine("site.cdf_COR"));
+  EXPECT_EQ(cor[1], Columns().num(1, 8, 12).at(9, "=N").num(11, 18, 1901).at(19, "=I CDF00001").num(69, 71, -2)
+                        .at(72, "(26F3.0)~    ").str());
+  expectSameSeries(readAll(dir + "/site.cdf_COR", "CD"), original, 1e-6f);
+
+  platform::unit(36).openExisting(dir + "/site.cdf_COR");
+  std::vector<float> x(ringex::MAXYR);
+  for (const Series& o : original) {
+    std::string NAME;
+    int N = 0, IFY = 0;
+    ringex::DATR(NAME, N, x, IFY, 36);
+    EXPECT_EQ(platform::padTo(NAME, 8), o.id);
+    EXPECT_EQ(IFY, o.first);
+    ASSERT_EQ(N, o.last - o.first + 1);
+    for (int i = 0; i < N; ++i) EXPECT_NEAR(x[static_cast<std::size_t>(i)], o.values[static_cast<std::size_t>(i)], 1e-6f);
+  }
+  platform::unit(36).close();
+}
+
+TEST(LayoutSessions, RealSeriesWrittenCompactReadListedAndWrittenAgain) {
+  const std::string dir = freshDir();
+  auto csv = readReferenceCsv(realPath("co021.csv"));
+  const std::string path = createOnUnit(36);
+  std::vector<int> ix(ringex::MAXYR);
+  for (const auto& c : csv)
+    ringex::WRCDF(c.id, c.values.data(), ix.data(), static_cast<int>(c.values.size()), c.first, 36, "CO2");
+  platform::unit(36).close();
+  std::filesystem::copy_file(path, dir + "/co021.cdf");
+
+  Session s = runSession("co021.cdf\ny\nn\n\n\n", dir);
+  ASSERT_EQ(s.status, 0) << s.out;
+  auto lines = splitLines(s.out);
+  EXPECT_GE(findLine(lines, summary(35, 1176, 1963)), 0);
+  std::vector<Series> fromCsv;
+  for (const auto& c : csv)
+    fromCsv.push_back({platform::padTo(c.id, 8), c.first, c.first + static_cast<int>(c.values.size()) - 1, c.values});
+  expectListed(lines, fromCsv);
+  expectSameSeries(readAll(dir + "/co021.cdf_COR", "CD"), fromCsv, 5e-6f);
+}
+
+TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {
+  Session s = runOnFixture("hashed.rwl", "hashed.rwl\n\nn\n\n\n");
+  const std::string dir = s.dir;
+  ASSERT_EQ(s.status, 0) << s.out;
+  auto lines = splitLines(s.out);
+  EXPECT_GE(findPrefix(lines, " TUCSON MEASUREMENT FORMAT? <Y>/N"), 0);
+  EXPECT_GE(findLine(lines, summary(3, 1898, 1916)), 0);
+  // The described series takes its identifier from columns 1-8 of its title line
+  // and its values as written, with no scale and no end marker.
+  std::vector<Series> original = readAll(dir + "/hashed.rwl", "MR");
+  ASSERT_EQ(original.size(), 3u);
+  EXPECT_EQ(original[1].id, "HDR00001");
+  EXPECT_EQ(original[1].first, 1905);
+  EXPECT_EQ(original[1].last, 1916);
+  EXPECT_EQ(original[1].values,
+            (std::vector<float>{1.234f, 0.567f, 2.0f, 0.998f, 1.5f, 0.25f, 0.125f, 3.0f, 1.111f, 2.222f, 0.333f, 0.444f}));
+  expectListed(lines, original);
+
+  // The corrected file holds it in the Tucson measurement layout, in 0.001 mm.
+  auto cor = fileLines(dir + "/hashed.rwl_COR");
+  ASSERT_FALSE(cor.empty());
+  EXPECT_EQ(cor[0], firstLine("hashed.rwl_COR"));
+  EXPECT_GE(findPrefix(cor, "HDR000011905  1234   567  2000   998  1500"), 0);
+  expectSameSeries(readAll(dir + "/hashed.rwl_COR", "MR"), original, 5e-7f);
+}
