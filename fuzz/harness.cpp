@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
+#include "platform/valuelayout.hpp"
 #include "series/blocks.hpp"
 #include "series/readers.hpp"
 
@@ -43,13 +45,11 @@ void require(bool ok, const std::string& what) {
   if (!ok) fault(what);
 }
 
-// The data file of this process, rewritten for every input.
+// The data file of this process, rewritten for every input. Its name is short,
+// as a typed data file name is, so that the corrected file's first line keeps
+// to the columns that the readers pass over.
 const std::string& dataPath() {
-  static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ringex-fuzz-" +
-           std::to_string(static_cast<long>(getpid())) + ".dat";
-  }();
+  static const std::string path = "/tmp/ringex-fuzz-" + std::to_string(static_cast<long>(getpid())) + ".dat";
   return path;
 }
 
@@ -99,8 +99,9 @@ std::vector<std::string> unitLines() {
   return lines;
 }
 
-// Every series stands in its own rows of its column; every other cell of the
-// column, and of the column after the last series, holds the missing value.
+// Every series stands in its own rows of its column (an empty compact series
+// in none); every other cell of the column, and of the column after the last
+// series, holds the missing value.
 void checkTable(const ringex::SeriesTable& t) {
   require(t.NC >= 1 && t.NC <= MAXSER, "series count " + std::to_string(t.NC));
   const int F0 = t.IYRS.first(t.NC + 1);
@@ -109,7 +110,7 @@ void checkTable(const ringex::SeriesTable& t) {
     if (j <= t.NC) {
       from = t.IYRS.first(j) - F0 + 1;
       to = t.IYRS.last(j) - F0 + 1;
-      require(from >= 1 && to <= MAXYR && to >= from, "rows of series " + std::to_string(j));
+      require(from >= 1 && to <= MAXYR && to >= from - 1, "rows of series " + std::to_string(j));
     }
     for (int r = 1; r <= MAXYR; ++r) {
       if (r >= from && r <= to) continue;
@@ -120,31 +121,17 @@ void checkTable(const ringex::SeriesTable& t) {
   }
 }
 
-// A stored series as the corrected file should carry it.
-struct Written {
+// A stored series as the corrected file should carry it: every value with how
+// far its reading may stray.
+struct Expected {
   ringex::Field<8> id;
   int first = 0;
-  std::vector<long long> thousandths;  // the integers the writer puts in the file
+  std::vector<double> values, tolerance;
 };
 
-// The integer the Tucson writers put for a value, or nothing when the field
-// cannot hold it or it would not read back as a value.
-bool writtenInteger(float v, bool index, long long& out) {
-  const float p = v * 1000.0f;
-  if (!std::isfinite(p) || std::fabs(p) > 1e7f) return false;
-  long long iv = std::llround(p);
-  if (index) {
-    if (iv < -999 || iv >= 9990) return false;
-  } else {
-    if (iv == 999) iv = 1000;
-    if (iv == -9999) iv = -10000;
-    if (iv < -99999 || iv > 999999) return false;
-  }
-  out = iv;
-  return true;
-}
+enum class Kind { Measurements, Indices, Cru, Compact };
 
-// Identifier columns that a line of the year keeps, as the writers choose them.
+// Identifier columns that a Tucson line of the year keeps, as the writers choose them.
 int idWidth(int year, bool index) {
   const int full = index ? 6 : 8;
   if (year == -1000 || year <= -10000) return full - 2;
@@ -152,41 +139,92 @@ int idWidth(int year, bool index) {
   return full;
 }
 
-// The series of the table in the form the corrected file should read back in;
-// false when some value, year or identifier cannot make the round trip.
-bool expectedBack(const ringex::SeriesTable& t, bool index, std::vector<Written>& out) {
+// The value that the corrected file gives back for v in a layout of integer
+// fields (scale 1000, or 100 for the CRU layout), or false when its field
+// cannot hold it or it would read as the end of the series.
+bool integerField(Kind k, float v, double& back) {
+  const float scale = k == Kind::Cru ? 100.0f : 1000.0f;
+  const float p = v * scale;
+  if (!std::isfinite(p) || std::fabs(p) > 1e7f) return false;
+  long long iv = std::llround(p);
+  if (k == Kind::Measurements) {
+    if (iv == 999) iv = 1000;
+    if (iv == -9999) iv = -10000;
+    if (iv < -99999 || iv > 999999) return false;
+  } else if (k == Kind::Indices) {
+    if (iv < -999 || iv >= 9990) return false;
+  } else if (iv < -999 || iv > 9999) {
+    return false;
+  }
+  back = static_cast<double>(iv) / scale;
+  return true;
+}
+
+// The series of the table as the corrected file should give them back; false
+// when some value, year or identifier cannot make the round trip in the layout.
+// Empty series are not written.
+bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& out) {
   const int F0 = t.IYRS.first(t.NC + 1);
   for (int j = 1; j <= t.NC; ++j) {
-    Written w;
-    w.first = t.IYRS.first(j);
+    Expected e;
+    e.first = t.IYRS.first(j);
     const int last = t.IYRS.last(j);
-    if (w.first < -99999 || last + 10 > 9999) return false;
-    const int keep = idWidth(w.first, index);
-    // A "-" where the reader looks for the sign of a long year moves the fields.
-    const int signCol = index ? 6 : 8;
-    if (last > -1000 && (t.IDS(j)(signCol) == '-' || t.IDS(j)(signCol - 1) == '-')) return false;
-    w.id = std::string(t.IDS(j).cols(1, keep));
-    for (int y = w.first; y <= last; ++y) {
-      long long iv = 0;
-      if (!writtenInteger(t.XRAW(y - F0 + 1, j), index, iv)) return false;
-      w.thousandths.push_back(iv);
+    if (last < e.first) continue;
+    const ringex::Field<8>& id = t.IDS(j);
+    if (k == Kind::Measurements || k == Kind::Indices) {
+      const bool index = k == Kind::Indices;
+      if (e.first < -99999 || last + 10 > 9999) return false;
+      // A "-" where the reader looks for the sign of a long year moves the fields.
+      const int signCol = index ? 6 : 8;
+      if (last > -1000 && (id(signCol) == '-' || id(signCol - 1) == '-')) return false;
+      e.id = std::string(id.cols(1, idWidth(e.first, index)));
+    } else if (k == Kind::Cru) {
+      if (e.first < -9999 || last > 9999) return false;
+      e.id = std::string(id.cols(1, 6));
+    } else {
+      e.id = id;
     }
-    out.push_back(std::move(w));
+    const float* x = t.XRAW.column(j) + (e.first - F0);
+    const int n = last - e.first + 1;
+    double M = 1.0;  // the compact writer's size measure
+    for (int i = 0; i < n; ++i) M = std::max({M, static_cast<double>(x[i]), -10.0 * x[i]});
+    for (int i = 0; i < n; ++i) {
+      double back = x[i];
+      double tol = 0.0;
+      if (k == Kind::Compact) {
+        // Six significant digits of the size measure, then single precision.
+        if (!std::isfinite(x[i])) return false;
+        tol = 5.1e-6 * M + 1e-6 * std::fabs(back) + 1e-37;
+      } else {
+        if (!integerField(k, x[i], back)) return false;
+        tol = 1e-6 * (1.0 + std::fabs(back));
+      }
+      e.values.push_back(back);
+      e.tolerance.push_back(tol);
+    }
+    out.push_back(std::move(e));
   }
   return true;
 }
 
-}  // namespace
+bool finiteValues(const ringex::SeriesTable& t) {
+  const int F0 = t.IYRS.first(t.NC + 1);
+  for (int j = 1; j <= t.NC; ++j)
+    for (int y = t.IYRS.first(j); y <= t.IYRS.last(j); ++y)
+      if (!std::isfinite(t.XRAW(y - F0 + 1, j))) return false;
+  return true;
+}
 
-void tucson(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return;
-  const bool index = data[0] == 'I';
-  Run run(data + 1, size - 1, "");
+// READALL, alignment, spline pass and corrected file for one layout, then the
+// corrected file read back.
+void tableRoad(const std::uint8_t* data, std::size_t size, const char* code, Kind kind) {
+  Run run(data, size, "");
   ringex::SeriesTable& t = ringex::table();
-  t.DTYPE = index ? "IR" : "MR";
+  t.DTYPE = code;
   std::vector<float> serbuf(MAXYR), curve(MAXYR);
+  auto readAll = [&] { ringex::READALL(t.XALL, serbuf.data(), t.DTYPE, t.NC, t.IYRS, t.IDS, MAXYR, MAXSER); };
   if (run.ends([&] {
-        ringex::READALL(t.XALL, serbuf.data(), t.DTYPE, t.NC, t.IYRS, t.IDS, MAXYR, MAXSER);
+        readAll();
         ringex::alignOnCommonAxis(t);
       }))
     return;
@@ -195,28 +233,109 @@ void tucson(const std::uint8_t* data, std::size_t size) {
   if (run.ends([&] { ringex::splineAll(t, serbuf.data(), curve.data()); })) return;
   checkTable(t);
 
-  std::vector<Written> expected;
-  const bool roundTrip = expectedBack(t, index, expected);
+  std::vector<Expected> expected;
+  const bool roundTrip = expectedBack(t, kind, expected);
   const std::string cor = dataPath() + "_COR";
-  require(!run.ends([&] { ringex::writeCorrectedFile(t, cor); }), "corrected file not written");
+  const bool written = !run.ends([&] { ringex::writeCorrectedFile(t, cor); });
+  // Only the compact layout cannot write a value that is no finite number;
+  // then no corrected file is left behind.
+  if (kind == Kind::Compact && !finiteValues(t)) {
+    require(!written && !std::ifstream(cor).good(), "compact file of values that are no numbers");
+    return;
+  }
+  require(written, "corrected file not written");
   if (!roundTrip) return;
 
   require(unit(DATA_UNIT).openExisting(cor), "cannot open " + cor);
-  t.DTYPE = index ? "IR" : "MR";
-  require(!run.ends([&] {
-    ringex::READALL(t.XALL, serbuf.data(), t.DTYPE, t.NC, t.IYRS, t.IDS, MAXYR, MAXSER);
-  }),
-          "corrected file does not read back");
+  t.DTYPE = code;
+  if (expected.empty()) {
+    require(run.ends(readAll), "corrected file without series reads a series");
+    return;
+  }
+  require(!run.ends(readAll), "corrected file does not read back");
   require(t.NC == static_cast<int>(expected.size()), "series count read back");
   for (int j = 1; j <= t.NC; ++j) {
-    const Written& w = expected[static_cast<std::size_t>(j - 1)];
+    const Expected& e = expected[static_cast<std::size_t>(j - 1)];
     const std::string which = "series " + std::to_string(j) + " read back: ";
-    require(t.IDS(j) == w.id, which + "identifier");
-    require(t.IYRS.first(j) == w.first, which + "first year");
-    require(t.IYRS.last(j) - t.IYRS.first(j) + 1 == static_cast<int>(w.thousandths.size()), which + "length");
-    for (int i = 1; i <= static_cast<int>(w.thousandths.size()); ++i) {
-      const long long back = std::llround(static_cast<double>(t.XALL(i, j)) * 1000.0);
-      require(back == w.thousandths[static_cast<std::size_t>(i - 1)], which + "value " + std::to_string(i));
+    require(t.IDS(j) == e.id, which + "identifier");
+    require(t.IYRS.first(j) == e.first, which + "first year");
+    require(t.IYRS.last(j) - t.IYRS.first(j) + 1 == static_cast<int>(e.values.size()), which + "length");
+    for (std::size_t i = 0; i < e.values.size(); ++i) {
+      const double back = t.XALL(static_cast<int>(i) + 1, j);
+      require(std::fabs(back - e.values[i]) <= e.tolerance[i],
+              which + "value " + std::to_string(i + 1) + " " + std::to_string(back) + " for " +
+                  std::to_string(e.values[i]));
+    }
+  }
+}
+
+// Calls `read` until it reports no further series. Each call reads at least
+// one line, so there are never more calls than lines and one more.
+void inTurn(Run& run, std::size_t lines, const std::function<bool()>& read) {
+  std::size_t calls = 0;
+  run.ends([&] {
+    while (read()) require(++calls <= lines, "reader does not stop");
+  });
+}
+
+}  // namespace
+
+void tucson(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  const bool index = data[0] == 'I';
+  tableRoad(data + 1, size - 1, index ? "IR" : "MR", index ? Kind::Indices : Kind::Measurements);
+}
+
+void rinfrn(const std::uint8_t* data, std::size_t size) { tableRoad(data, size, "CR", Kind::Cru); }
+
+void cdf(const std::uint8_t* data, std::size_t size) { tableRoad(data, size, "CD", Kind::Compact); }
+
+void datar(const std::uint8_t* data, std::size_t size) {
+  Run run(data, size, "");
+  const std::size_t lines = unitLines().size();
+  std::vector<float> X(MAXYR);
+  ringex::Field<80> TITLE;
+  inTurn(run, lines, [&] {
+    int N = 0, IFY = 0;
+    ringex::DATAR(TITLE, N, X.data(), IFY, DATA_UNIT, MAXYR);
+    return N > 0;
+  });
+}
+
+void datr(const std::uint8_t* data, std::size_t size) {
+  Run run(data, size, "");
+  const std::size_t lines = unitLines().size();
+  std::vector<float> X(MAXYR);
+  std::string NAME(40, ' ');
+  inTurn(run, lines, [&] {
+    int N = 0, IFY = 0;
+    ringex::DATR(NAME, N, X, IFY, DATA_UNIT);
+    require(NAME.size() == 40, "name changed its length");
+    return N != 0;
+  });
+}
+
+void valueLayout(const std::uint8_t* data, std::size_t size) {
+  Run run(data, size, "");
+  const std::vector<std::string> lines = unitLines();
+  if (lines.empty()) return;
+  const std::string& first = lines.front();
+  const int n = std::clamp(platform::readInt(platform::cols(first, 1, 8)).value_or(0), -5, 3 * MAXYR);
+  const std::string text = first.size() > 8 ? first.substr(8) : std::string();
+  std::vector<float> X(MAXYR);
+  std::string line;
+  for (int pass = 0; pass < 2; ++pass) {
+    unit(DATA_UNIT).rewind();
+    unit(DATA_UNIT).readLine(line);
+    const platform::ValuesOutcome o = pass == 0 ? platform::readUnderLayout(unit(DATA_UNIT), text, n, X)
+                                                : platform::readFreeNumbers(unit(DATA_UNIT), n, X);
+    require(o.count >= 0 && o.count <= std::max(n, 0), "values read beyond the count");
+    if (o.status == platform::ValuesRead::Ok) require(o.count == std::max(n, 0), "values short of the count");
+    if (o.status == platform::ValuesRead::BadLayout) {
+      require(pass == 0 && n > 0 && !platform::parseValueLayout(text), "layout refused");
+    }
+    if (o.status == platform::ValuesRead::BadField) {
+      require(std::find(lines.begin() + 1, lines.end(), o.line) != lines.end(), "bad field on no line of the file");
     }
   }
 }
@@ -287,7 +406,9 @@ void numbers(const std::uint8_t* data, std::size_t size) {
 }
 
 const std::vector<Named>& targets() {
-  static const std::vector<Named> all = {{"tucson", tucson}, {"datfmt", datfmt}, {"numbers", numbers}};
+  static const std::vector<Named> all = {{"tucson", tucson}, {"rinfrn", rinfrn}, {"cdf", cdf},
+                                         {"datar", datar},   {"datr", datr},     {"datfmt", datfmt},
+                                         {"numbers", numbers}, {"valuelayout", valueLayout}};
   return all;
 }
 

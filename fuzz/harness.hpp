@@ -13,14 +13,26 @@ namespace fuzzing {
 // number reading that disagrees with itself.
 using Target = void (*)(const std::uint8_t* data, std::size_t size);
 
-// READALL over TRRW (first byte: "I" for "IR", anything else "MR"), the year alignment, the
-// spline pass and the corrected file, which must read back the same.
+// READALL over one layout's reader, the year alignment, the spline pass and
+// the corrected file, which must read back the same as far as its layout
+// carries the values:
+//   tucson: TRRW (first byte "I" for "IR", anything else "MR");
+//   rinfrn: RINFRN ("CR"); cdf: CDF ("CD", written back by WRCDF).
 void tucson(const std::uint8_t* data, std::size_t size);
+void rinfrn(const std::uint8_t* data, std::size_t size);
+void cdf(const std::uint8_t* data, std::size_t size);
+// DATAR and DATR called in turn until the file gives no further series.
+void datar(const std::uint8_t* data, std::size_t size);
+void datr(const std::uint8_t* data, std::size_t size);
 // DATFMT on the file.
 void datfmt(const std::uint8_t* data, std::size_t size);
 // Fixed-column and free-form number reading on every line of the file, and
 // the console's free-form reads with the file as the typed input.
 void numbers(const std::uint8_t* data, std::size_t size);
+// Values under a layout text: line 1 holds the count (columns 1-8) and the
+// layout text (from column 9); the values follow, read under the layout and
+// again in free form.
+void valueLayout(const std::uint8_t* data, std::size_t size);
 
 struct Named {
   const char* name;

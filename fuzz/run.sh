@@ -20,6 +20,11 @@ for f in "$root"/../shared/data/real/*.rwl "$root"/tests/fixtures/*/*; do
   [ -f "$f" ] || continue
   head -n 40 "$f" > "$seeds/files/$(basename "$f")"
 done
+mkdir -p "$seeds/valuelayout"
+printf '      30(13F6.0)\n  12.5   125  -3.1     0 99999     1     2     3     4     5     6     7     8\n 1 2 3 4\n,5 6\n' \
+  > "$seeds/valuelayout/f"
+printf '       5( 5 I 4 )\n1234 -12   7  +8 9999\n' > "$seeds/valuelayout/i"
+printf '       4(2F5.2)\n 1.25  125\n-1.5     \n' > "$seeds/valuelayout/d"
 for f in "$seeds"/files/*; do
   # The Tucson target's first byte picks the type code: "I" indices, else measurements.
   { printf M; cat "$f"; } > "$seeds/tucson/M-$(basename "$f")"
