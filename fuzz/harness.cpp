@@ -20,8 +20,10 @@
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "platform/valuelayout.hpp"
+#include "plot/plotlib.hpp"
 #include "series/blocks.hpp"
 #include "series/readers.hpp"
+#include "series/tucson.hpp"
 
 namespace fuzzing {
 
@@ -56,19 +58,19 @@ const std::string& dataPath() {
 // One input: the bytes as the data file on unit 10, the console on a script.
 class Run {
  public:
-  Run(const std::uint8_t* data, std::size_t size, const std::string& script) : in_(script) {
-    std::FILE* f = std::fopen(dataPath().c_str(), "wb");
-    require(f != nullptr, "cannot write " + dataPath());
+  Run(const std::uint8_t* data, std::size_t size, const std::string& script, std::string path = dataPath())
+      : in_(script), path_(std::move(path)) {
+    std::FILE* f = std::fopen(path_.c_str(), "wb");
+    require(f != nullptr, "cannot write " + path_);
     if (size > 0) std::fwrite(data, 1, size, f);
     std::fclose(f);
     platform::con().attach(in_, out_, false);
-    require(unit(DATA_UNIT).openExisting(dataPath()), "cannot open " + dataPath());
+    require(unit(DATA_UNIT).openExisting(path_), "cannot open " + path_);
   }
   ~Run() {
     platform::closeAllUnits();
     platform::con().attach(std::cin, std::cout, false);
-    std::remove(dataPath().c_str());
-    std::remove((dataPath() + "_COR").c_str());
+    for (const char* suffix : {"", "_COR", "_DATA.PLTS"}) std::remove((path_ + suffix).c_str());
   }
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
@@ -87,6 +89,7 @@ class Run {
  private:
   std::istringstream in_;
   std::ostringstream out_;
+  std::string path_;
 };
 
 // Lines of the data file as the unit delivers them.
@@ -103,21 +106,22 @@ std::vector<std::string> unitLines() {
 // in none); every other cell of the column, and of the column after the last
 // series, holds the missing value.
 void checkTable(const ringex::SeriesTable& t) {
+  static const std::vector<float> missing(MAXYR, MISSING);
+  auto allMissing = [](const float* from, int rows) {
+    return rows <= 0 || std::memcmp(from, missing.data(), sizeof(float) * static_cast<std::size_t>(rows)) == 0;
+  };
   require(t.NC >= 1 && t.NC <= MAXSER, "series count " + std::to_string(t.NC));
   const int F0 = t.IYRS.first(t.NC + 1);
   for (int j = 1; j <= t.NC + 1 && j <= MAXSER; ++j) {
-    int from = 1, to = 0;
+    int from = MAXYR + 1, to = MAXYR;  // the rows of the series
     if (j <= t.NC) {
       from = t.IYRS.first(j) - F0 + 1;
       to = t.IYRS.last(j) - F0 + 1;
       require(from >= 1 && to <= MAXYR && to >= from - 1, "rows of series " + std::to_string(j));
     }
-    for (int r = 1; r <= MAXYR; ++r) {
-      if (r >= from && r <= to) continue;
-      const float v = t.XALL(r, j);
-      require(std::memcmp(&v, &MISSING, sizeof v) == 0,
-              "value outside series " + std::to_string(j) + " in row " + std::to_string(r));
-    }
+    const float* column = t.XALL.column(j);
+    require(allMissing(column, from - 1) && allMissing(column + to, MAXYR - to),
+            "value outside the rows of series " + std::to_string(j));
   }
 }
 
@@ -340,6 +344,89 @@ void valueLayout(const std::uint8_t* data, std::size_t size) {
   }
 }
 
+namespace {
+
+// The plotting library's place taken by one that draws nothing.
+class NoPlot final : public ringex::PlotLib {
+ public:
+  void sdev(const std::string&) override {}
+  void scol0(int, int, int, int) override {}
+  void scolbg(int, int, int) override {}
+  void init() override {}
+  void fontld(int) override {}
+  void font(int) override {}
+  void ssub(int, int) override {}
+  void adv(int) override {}
+  void vpor(double, double, double, double) override {}
+  void wind(double, double, double, double) override {}
+  void col0(int) override {}
+  void axes(double, double, const std::string&, double, int, const std::string&, double, int) override {}
+  void lab(const std::string&, const std::string&, const std::string&) override {}
+  void lsty(int) override {}
+  void width(double) override {}
+  void line(int, const double*, const double*) override {}
+  void schr(double, double) override {}
+  void mtex(const std::string&, double, double, double, const std::string&) override {}
+  void sfnam(const std::string&) override {}
+  void end() override {}
+};
+
+// The file of the dialogue target: a series over the table's whole 2000 rows,
+// one of six years near its end and one of four years, in 0.01 mm.
+std::string dialogueFile() {
+  std::string text;
+  auto series = [&text](const char* id, int first, int n) {
+    int year = first, done = 0;
+    while (done <= n) {
+      std::string line = id;
+      line.resize(8, ' ');
+      line += platform::fmtInt(year, 4);
+      const int fields = year == first ? ringex::decadeCount(year) : 10;
+      for (int k = 0; k < fields && done <= n; ++k, ++done)
+        line += platform::fmtInt(done == n ? 999 : 50 + (done * 37) % 200, 6);
+      text += line + "\n";
+      year += fields;
+    }
+  };
+  series("LONG01", 1, ringex::MAXYR);
+  series("SHORT2", 1990, 6);
+  series("FOUR03", 1000, 4);
+  return text;
+}
+
+}  // namespace
+
+void dialogue(const std::uint8_t* data, std::size_t size) {
+  static const std::string file = dialogueFile();
+  static NoPlot noPlot;
+  // A typed name that begins with "/" ends the run: the file stands in the
+  // working directory.
+  static const std::string name = "ringex-fuzz-" + std::to_string(static_cast<long>(getpid())) + ".rwl";
+  const std::string typed = name + "\n" + std::string(reinterpret_cast<const char*>(data), size);
+  ringex::usePlotLib(&noPlot);
+  ringex::SeriesTable& t = ringex::table();
+  t.NC = 0;
+  {
+    Run run(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), typed, name);
+    run.ends([] { ringex::MAIN(); });
+    // Whatever was corrected, every series still stands in its own rows.
+    if (t.NC > 0) checkTable(t);
+    const std::string cor = name + "_COR";
+    if (std::ifstream(cor).good()) {
+      require(unit(DATA_UNIT).openExisting(cor), "cannot open " + cor);
+      t.DTYPE = "MR";
+      std::vector<float> serbuf(MAXYR);
+      const int before = t.NC;
+      require(!run.ends([&] {
+        ringex::READALL(t.XALL, serbuf.data(), t.DTYPE, t.NC, t.IYRS, t.IDS, MAXYR, MAXSER);
+      }),
+              "corrected file does not read back");
+      require(t.NC == before, "series count read back");
+    }
+  }
+  ringex::usePlotLib(nullptr);
+}
+
 void datfmt(const std::uint8_t* data, std::size_t size) {
   Run run(data, size, "");
   const std::vector<std::string> lines = unitLines();
@@ -408,7 +495,8 @@ void numbers(const std::uint8_t* data, std::size_t size) {
 const std::vector<Named>& targets() {
   static const std::vector<Named> all = {{"tucson", tucson}, {"rinfrn", rinfrn}, {"cdf", cdf},
                                          {"datar", datar},   {"datr", datr},     {"datfmt", datfmt},
-                                         {"numbers", numbers}, {"valuelayout", valueLayout}};
+                                         {"numbers", numbers}, {"valuelayout", valueLayout},
+                                         {"dialogue", dialogue}};
   return all;
 }
 

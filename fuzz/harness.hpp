@@ -34,6 +34,11 @@ void numbers(const std::uint8_t* data, std::size_t size);
 // again in free form.
 void valueLayout(const std::uint8_t* data, std::size_t size);
 
+// The whole dialogue on a fixed file of three series (one over all 2000 rows of
+// the table) with the bytes as the typed answers: whatever corrections they
+// make, every series keeps to its own rows, and a corrected file reads back.
+void dialogue(const std::uint8_t* data, std::size_t size);
+
 struct Named {
   const char* name;
   Target run;

@@ -25,6 +25,12 @@ printf '      30(13F6.0)\n  12.5   125  -3.1     0 99999     1     2     3     4
   > "$seeds/valuelayout/f"
 printf '       5( 5 I 4 )\n1234 -12   7  +8 9999\n' > "$seeds/valuelayout/i"
 printf '       4(2F5.2)\n 1.25  125\n-1.5     \n' > "$seeds/valuelayout/d"
+# The dialogue target's input is what is typed after the file name.
+mkdir -p "$seeds/dialogue"
+printf '\nn\n1\n2\n3\n\n\nc\ni\n1\n2000\na\nc\n\n\n' > "$seeds/dialogue/insert-at-the-end"
+printf '\ny\n2\n1\n\n\ns\n8\n25\n99\nc\nz\n1990\n1995\nc\nd\n1\n1990\nb\nc\n\n\n' > "$seeds/dialogue/zoom-delete"
+printf '\nn\n3\n\n\nc\nm\n1001\n1002\nx\nc\ni\n1\n1000\nb\nc\n/\n\n' > "$seeds/dialogue/merge-insert"
+printf 'n\nH\n1\nn\n1\n1\n\n\n14\n1900.5\n0\nc\nu\nc\nq\n\n' > "$seeds/dialogue/menu-quit"
 for f in "$seeds"/files/*; do
   # The Tucson target's first byte picks the type code: "I" indices, else measurements.
   { printf M; cat "$f"; } > "$seeds/tucson/M-$(basename "$f")"
