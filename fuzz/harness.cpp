@@ -462,9 +462,13 @@ void numbers(const std::uint8_t* data, std::size_t size) {
     for (int from = 1; from <= 80; from += 7) {
       const std::string field = platform::cols(line, from, from + 7);
       const std::optional<int> i = platform::readInt(field);
+      const std::optional<double> whole = platform::readReal(field, 0);
+      // Without a point, a field that reads as a real of 32 bits reads as that integer.
+      if (whole && field.find('.') == std::string::npos && std::fabs(*whole) <= 2147483647.0) {
+        require(i && *i == *whole, "real field '" + field + "' is no such integer");
+      }
       if (i) {
-        const std::optional<double> r = platform::readReal(field, 0);
-        require(r && *r == *i, "integer field '" + field + "' is no such real");
+        require(whole && *whole == *i, "integer field '" + field + "' is no such real");
         for (int w : {1, 4, 6, 8})
           require(platform::fmtInt(*i, w).size() == static_cast<std::size_t>(w), "integer output width");
       }

@@ -32,10 +32,9 @@ class Squeezed {
 };
 }  // namespace
 
-std::optional<int> readInt(std::string_view field) {
-  const char* p = field.data();
-  const char* const end = p + field.size();
-  while (p < end && *p == ' ') ++p;
+namespace {
+// The general case of readInt: blanks anywhere in the field count as nothing.
+std::optional<int> readIntWithBlanks(const char* p, const char* end) {
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
   long long v = 0;
@@ -49,6 +48,28 @@ std::optional<int> readInt(std::string_view field) {
   if (negative) v = -v;
   if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) return std::nullopt;
   return static_cast<int>(v);
+}
+}  // namespace
+
+std::optional<int> readInt(std::string_view field) {
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p < end && *p == ' ') ++p;
+  // The usual field: leading blanks, then a sign or not and up to nine digits
+  // to its end.
+  const char* q = p;
+  const bool negative = q < end && *q == '-';
+  if (q < end && (*q == '+' || *q == '-')) ++q;
+  if (end - q <= 9) {
+    int v = 0;
+    for (; q < end; ++q) {
+      const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*q)) - unsigned{'0'};
+      if (d > 9) break;
+      v = v * 10 + static_cast<int>(d);
+    }
+    if (q == end) return negative ? -v : v;
+  }
+  return readIntWithBlanks(p, end);
 }
 
 std::optional<double> readReal(std::string_view field, int decimals) {
@@ -77,21 +98,40 @@ std::optional<double> readReal(std::string_view field, int decimals) {
 
 void appendInt(std::string& out, long long value, int w) {
   if (w <= 0) return;
-  char digits[24];
-  char* const end = digits + sizeof digits;
+  // Digits from the right end of a blank field; a field too narrow is asterisks.
+  char field[32];
+  char* const end = field + sizeof field;
   char* p = end;
   unsigned long long m = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   for (; m > 0xFFFFFFFFULL; m /= 10) *--p = static_cast<char>('0' + m % 10);
-  auto small = static_cast<std::uint32_t>(m);  // the usual case: cheaper division
-  do {
-    *--p = static_cast<char>('0' + small % 10);
-    small /= 10;
-  } while (small != 0);
+  // The usual case: 32-bit division, two digits a step.
+  static constexpr char PAIRS[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  auto small = static_cast<std::uint32_t>(m);
+  for (; small >= 100; small /= 100) {
+    const std::uint32_t two = small % 100;
+    *--p = PAIRS[2 * two + 1];
+    *--p = PAIRS[2 * two];
+  }
+  if (small >= 10) {
+    *--p = PAIRS[2 * small + 1];
+    *--p = PAIRS[2 * small];
+  } else {
+    *--p = static_cast<char>('0' + small);
+  }
   if (value < 0) *--p = '-';
   const std::size_t n = static_cast<std::size_t>(end - p), width = static_cast<std::size_t>(w);
-  const std::size_t at = out.size();
-  out.resize(at + width, n > width ? '*' : ' ');
-  if (n <= width) std::memcpy(out.data() + at + (width - n), p, n);
+  if (n > width) {
+    out.append(width, '*');
+  } else if (width <= sizeof field) {
+    for (char* b = end - width; b < p; ++b) *b = ' ';
+    out.append(end - width, width);
+  } else {
+    out.append(width - n, ' ');
+    out.append(p, n);
+  }
 }
 
 std::string fmtInt(long long value, int w) {

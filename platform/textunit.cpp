@@ -86,7 +86,7 @@ bool TextUnit::backspace() {
 
 void TextUnit::writeLine(std::string_view text) {
   if (f_ == nullptr) fail(" *** Write error: unit not open");
-  if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fputs("\r\n", f_) == EOF) {
+  if (fwrite_unlocked(text.data(), 1, text.size(), f_) != text.size() || fwrite_unlocked("\r\n", 1, 2, f_) != 2) {
     fail(" *** Write error on " + name_ + ": " + std::strerror(errno));
   }
 }

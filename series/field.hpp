@@ -1,5 +1,7 @@
 #pragma once
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,8 +19,9 @@ class Field {
   Field(const std::string& s) : Field(std::string_view(s)) {}  // NOLINT
 
   void assign(std::string_view s) {
-    c_.fill(' ');
-    for (std::size_t i = 0; i < s.size() && i < c_.size(); ++i) c_[i] = s[i];
+    const std::size_t n = s.size() < c_.size() ? s.size() : c_.size();
+    std::copy_n(s.data(), n, c_.begin());
+    std::fill(c_.begin() + static_cast<std::ptrdiff_t>(n), c_.end(), ' ');
   }
   static constexpr int size() { return L; }
 

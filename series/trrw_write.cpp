@@ -18,7 +18,8 @@ using platform::appendInt;
 long long scaled(float x, float scale) {
   const float p = x * scale;
   if (!std::isfinite(p) || std::fabs(p) > 1e15f) return LLONG_MAX;
-  return std::llround(p);
+  // Below 2^50 a half added in double is exact, and the cast cuts toward zero.
+  return static_cast<long long>(static_cast<double>(p) + (p < 0.0f ? -0.5 : 0.5));
 }
 
 // Identifier and year of one line: the year's width decides how much of the
