@@ -81,12 +81,27 @@ class Run {
       body();
     } catch (const platform::RunEnd& end) {
       require(end.status != platform::INTERNAL_FAULT, "internal bound broken:\n" + out_.str());
+      require(end.status == 0 || saidWhy(), "the run ended without its message:\n" + out_.str());
       return true;
     }
     return false;
   }
 
  private:
+  // A fatal end shows its message among the last lines: a "***" or "Sbr" line,
+  // followed at most by the lines it shows with it.
+  bool saidWhy() const {
+    std::vector<std::string> shown;
+    std::istringstream lines(out_.str());
+    for (std::string l; std::getline(lines, l);)
+      if (!l.empty()) shown.push_back(l);
+    for (std::size_t k = 0; k < 3 && k < shown.size(); ++k) {
+      const std::string& l = shown[shown.size() - 1 - k];
+      if (l.find("***") != std::string::npos || l.find("Sbr ") != std::string::npos) return true;
+    }
+    return false;
+  }
+
   std::istringstream in_;
   std::ostringstream out_;
   std::string path_;
