@@ -5,10 +5,12 @@
 # inputs are kept in BUILD_DIR/fuzz-corpus/<target>, crashes in
 # BUILD_DIR/fuzz-artifacts; a crash stops the run with a non-zero status.
 set -eu
-build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
-here=$(cd "$(dirname "$0")" && pwd)
+# The dialogue target's data file stands in the working directory.
+cd "$build"
 root=$(dirname "$here")
 targets=${*:-$(sed -n 's/^set(FUZZ_TARGETS \(.*\))$/\1/p' "$here/CMakeLists.txt")}
 
