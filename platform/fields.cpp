@@ -30,9 +30,7 @@ class Squeezed {
   std::string_view f_;
   std::size_t i_ = 0;
 };
-}  // namespace
 
-namespace {
 // The general case of readInt: blanks anywhere in the field count as nothing.
 std::optional<int> readIntWithBlanks(const char* p, const char* end) {
   bool negative = false;
