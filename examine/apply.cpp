@@ -4,8 +4,6 @@
 namespace ringex {
 
 namespace {
-bool isShift(char c, char letter) { return c == letter || c == letter + ('a' - 'A'); }
-
 // Moves every column one row down and opens row 1: the common axis gains a year at its start.
 void extendAxisBack(SeriesTable& t) {
   const int rows = t.IYRS.last(t.NC + 1) - t.IYRS.first(t.NC + 1) + 1;
@@ -35,7 +33,7 @@ bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, flo
   int F0 = t.IYRS.first(t.NC + 1);
   const int L0 = t.IYRS.last(t.NC + 1);
   const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, D = F - F0, Y = c.IYRCOR;
-  const bool after = isShift(c.SHIFTC, 'A'), before = isShift(c.SHIFTC, 'B');
+  const bool after = isLetter(c.SHIFTC, 'A'), before = isLetter(c.SHIFTC, 'B');
 
   if (Y < F || Y > (ins ? L + 1 : L)) {
     refuse("year " + std::to_string(Y) + " lies outside the series");

@@ -11,7 +11,6 @@ namespace ringex {
 std::string correctedName(const Field<40>& FNAME) { return FNAME.trimmed() + "_COR"; }
 
 void writeCorrectedFile(SeriesTable& t, const std::string& name) {
-  constexpr int COR_UNIT = 12;
   platform::TextUnit& out = platform::unit(COR_UNIT);
   // Create, delete and create again: any earlier file of that name is replaced.
   if (!out.createReplace(name)) platform::fail(" *** Cannot create the corrected file " + name);

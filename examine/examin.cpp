@@ -84,8 +84,7 @@ char askOption() {
   con().line(padTo("   [I]nsert a missing ring", 39) + "I");
   con().line(padTo("   [D]elete an extra ring", 39) + "D");
   platform::promptArrow(padTo("   [Q]uit this stuff, okay?", 39) + "Q");
-  std::string answer = con().readLine();
-  return answer.empty() ? ' ' : answer[0];
+  return firstChar(con().readLine());
 }
 
 }  // namespace

@@ -7,6 +7,15 @@
 
 namespace ringex {
 
+// Units of the data file and of the corrected file.
+constexpr int DATA_UNIT = 10;
+constexpr int COR_UNIT = 12;
+
+// The first character of a typed answer; a blank for an empty one.
+inline char firstChar(const std::string& answer) { return answer.empty() ? ' ' : answer[0]; }
+// The answer letter in upper or lower case.
+inline bool isLetter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
+
 // The main program: the whole dialogue from the file name to the corrected file.
 void MAIN();
 

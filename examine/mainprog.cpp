@@ -19,9 +19,6 @@ using platform::unit;
 
 namespace {
 
-constexpr int DATA_UNIT = 10;
-constexpr int COR_UNIT = 12;
-
 // One-series buffer kept for the whole run, with room for one insertion.
 Vec<float, MAXYR + 1>& SERBUF() {
   static Vec<float, MAXYR + 1> b;
@@ -35,8 +32,6 @@ Vec<float, MAXYR + 1>& SERBUF() {
   con().line(" HASTA LA BYE BYE, BABY!");
   throw RunEnd{true, 0};
 }
-
-char firstChar(const std::string& s) { return s.empty() ? ' ' : s[0]; }
 
 void askFileName(Field<40>& FNAME) {
   for (;;) {

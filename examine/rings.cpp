@@ -5,6 +5,7 @@
 #include "platform/console.hpp"
 #include "platform/fields.hpp"
 #include "platform/freeform.hpp"
+#include "examine/examine.hpp"
 #include "series/blocks.hpp"
 
 namespace ringex {
@@ -42,11 +43,8 @@ char askShift(const char* before, const char* after) {
   con().line();
   con().line(before);
   promptArrow(after);
-  std::string a = con().readLine();
-  return a.empty() ? ' ' : a[0];
+  return firstChar(con().readLine());
 }
-
-bool isLetter(char c, char upper) { return c == upper || c == upper + ('a' - 'A'); }
 
 // The series' cells in XSEL, counted from its own first year; cells that fall
 // outside the table are not stored.
