@@ -18,7 +18,7 @@ mkdir -p "$build/fuzz-artifacts"
 seeds=$(mktemp -d "$build/fuzz-seeds.XXXXXX")
 trap 'rm -rf "$seeds"' EXIT
 mkdir -p "$seeds/files" "$seeds/tucson"
-for f in "$root"/../shared/data/real/*.rwl "$root"/tests/fixtures/*/*; do
+for f in "$root"/tests/data/real/*.rwl "$root"/tests/fixtures/*/*; do
   [ -f "$f" ] || continue
   head -n 40 "$f" > "$seeds/files/$(basename "$f")"
 done

@@ -38,8 +38,16 @@ void writeFile(const std::string& path, const std::string& content) {
   out << content;
 }
 
-std::string realPath(const std::string& name) { return std::string(RINGEX_REAL_DATA) + "/" + name; }
-std::string fixturePath(const std::string& name) { return std::string(RINGEX_FIXTURES) + "/" + name; }
+namespace {
+// A test input that is not there fails the test with its path, before anything reads it.
+std::string existing(const std::string& path) {
+  if (!fs::exists(path)) throw std::runtime_error("test input missing: " + path);
+  return path;
+}
+}  // namespace
+
+std::string realPath(const std::string& name) { return existing(std::string(RINGEX_REAL_DATA) + "/" + name); }
+std::string fixturePath(const std::string& name) { return existing(std::string(RINGEX_FIXTURES) + "/" + name); }
 
 std::string copyReal(const std::string& name, const std::string& dir) {
   fs::copy_file(realPath(name), fs::path(dir) / name, fs::copy_options::overwrite_existing);

@@ -26,6 +26,7 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 // Copies a file of the real data set (by its name) into dir; returns the name.
 std::string copyReal(const std::string& name, const std::string& dir);
+// Paths of the real data files and the fixtures; a missing one throws with its path.
 std::string realPath(const std::string& name);
 std::string fixturePath(const std::string& name);
 
