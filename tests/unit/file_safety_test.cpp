@@ -190,12 +190,19 @@ TEST(FileSafety, AnEarlierCorrectedFileThatIsALinkIsReplacedOrTheRunRefuses) {
 
 namespace {
 
+// strace and its arguments before the binary. LeakSanitizer (of the sanitizer
+// build) cannot work under a tracer.
+std::vector<std::string> strace(std::vector<std::string> args) {
+  args.insert(args.begin(), {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0"});
+  return args;
+}
+
 // The run of wholeRun("ca533.rwl") traced, once: the ordinal, among all its
 // write calls, of the second write to the temporary corrected file.
 int secondWriteToTheCorrectedFile() {
   static const int ordinal = [] {
     const std::string dir = withData();
-    const Session s = runSessionUnder({"strace", "-o", "trace", "-e", "trace=openat,write"}, wholeRun("ca533.rwl"), dir);
+    const Session s = runSessionUnder(strace({"-o", "trace", "-e", "trace=openat,write"}), wholeRun("ca533.rwl"), dir);
     if (s.status != 0) return -1;
     std::istringstream trace(readFile(dir + "/trace"));
     std::string fd, line;
@@ -254,7 +261,7 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
     const std::string dir = withData();
     writeFile(dir + "/ca533.rwl_COR", kOlder);
     const std::set<std::string> before = names(dir);
-    const Session s = runSessionUnder({"strace", "-o", "/dev/null", "-e", inject}, wholeRun("ca533.rwl"), dir);
+    const Session s = runSessionUnder(strace({"-o", "/dev/null", "-e", inject}), wholeRun("ca533.rwl"), dir);
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
     if (!c.message.empty()) {
       EXPECT_TRUE(s.out.ends_with(c.message + "\n")) << s.out;
