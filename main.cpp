@@ -1,3 +1,4 @@
+#include <cstdio>
 
 #include "examine/examine.hpp"
 #include "platform/console.hpp"
@@ -7,6 +8,7 @@
 
 int main() {
   ringex::SETPLIB();
+  platform::removeTempFileOnSignals();
   int status = 0;
   try {
     ringex::MAIN();
@@ -17,5 +19,7 @@ int main() {
   }
   platform::closeAllUnits();
   platform::con().flush();
+  if (status == platform::INPUT_ENDED)
+    std::fputs("ringex: console input ended before the dialogue did; no corrected file was written\n", stderr);
   return status;
 }

@@ -1,4 +1,5 @@
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 #include "examine/examine.hpp"
 #include "platform/runend.hpp"
@@ -12,10 +13,13 @@ std::string correctedName(const Field<40>& FNAME) { return FNAME.trimmed() + "_C
 
 void writeCorrectedFile(SeriesTable& t, const std::string& name) {
   platform::TextUnit& out = platform::unit(COR_UNIT);
-  // Create, delete and create again: any earlier file of that name is replaced.
-  if (!out.createReplace(name)) platform::fail(" *** Cannot create the corrected file " + name);
-  out.closeDelete();
-  if (!out.createReplace(name)) platform::fail(" *** Cannot create the corrected file " + name);
+  // The name may lead to the data file itself: a hard link, or the file that a
+  // typed symbolic link named.
+  if (platform::unit(DATA_UNIT).isFile(name))
+    platform::fail(" *** The corrected file " + name + " is the data file itself: nothing is written");
+  // Written to a temporary file and renamed onto the name only when whole: an
+  // earlier file of that name stands until then, a link there is replaced.
+  if (!out.createTemp(name)) platform::fail(" *** Cannot create the corrected file " + name + ": " + std::strerror(errno));
 
   Field<2> CTYPE = t.DTYPE;
   if (CTYPE.sameText("MR")) CTYPE = "MW";
@@ -41,14 +45,11 @@ void writeCorrectedFile(SeriesTable& t, const std::string& name) {
       }
     }
   } catch (const platform::RunEnd&) {
-    // A corrected file that could not be written whole is none: it goes.
-    out.closeDelete();
+    // A corrected file that could not be written whole is none.
+    out.close();
     throw;
   }
-  if (!out.close()) {
-    std::remove(name.c_str());
-    platform::fail(" *** Write error on the corrected file " + name);
-  }
+  if (!out.commit()) platform::fail(" *** Cannot write the corrected file " + name + ": " + std::strerror(errno));
   t.DTYPE = CTYPE;
 }
 

@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "examine/examine.hpp"
@@ -41,14 +43,23 @@ void askFileName(Field<40>& FNAME) {
     platform::promptArrow(" FILE NAME TO EXAMINE (/ TO EXIT)");
     FNAME.assign(con().readLine());
     if (FNAME(1) == '/') farewell();
-    if (unit(DATA_UNIT).openExisting(FNAME.trimmed())) return;
+    const platform::Opened opened = unit(DATA_UNIT).openForReading(FNAME.trimmed());
+    if (opened == platform::Opened::Ok) return;
     con().line();
-    con().line(" FILE NOT FOUND: " + FNAME.str());
+    if (opened == platform::Opened::NotAFile)
+      con().line(" NOT A REGULAR FILE (A DIRECTORY, DEVICE, FIFO OR SOCKET): " + FNAME.trimmed());
+    else
+      con().line(" FILE NOT FOUND: " + FNAME.str());
   }
 }
 
+void rewindData() {
+  if (!unit(DATA_UNIT).rewind())
+    platform::fail(" *** Cannot rewind " + unit(DATA_UNIT).name() + ": " + std::strerror(errno));
+}
+
 void preview() {
-  unit(DATA_UNIT).rewind();
+  rewindData();
   con().line();
   con().line(" FIRST 10 LINES OF DATA FILE:");
   std::string line;
@@ -58,7 +69,7 @@ void preview() {
     if (r != platform::Rd::Line) break;
     con().line(" " + line);
   }
-  unit(DATA_UNIT).rewind();
+  rewindData();
 }
 
 // Asks until the answer is yes or no; an empty answer counts as yes when allowed.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -81,7 +82,9 @@ class Run {
       body();
     } catch (const platform::RunEnd& end) {
       require(end.status != platform::INTERNAL_FAULT, "internal bound broken:\n" + out_.str());
-      require(end.status == 0 || saidWhy(), "the run ended without its message:\n" + out_.str());
+      // A closed console is said on standard error by main, which no target runs.
+      require(end.status == 0 || end.status == platform::INPUT_ENDED || saidWhy(),
+              "the run ended without its message:\n" + out_.str());
       return true;
     }
     return false;
@@ -106,6 +109,16 @@ class Run {
   std::ostringstream out_;
   std::string path_;
 };
+
+// True when a temporary file of the file `name` stands in its folder.
+bool temporaryLeft(const std::string& name) {
+  const std::filesystem::path path(name);
+  const std::string prefix = path.filename().string() + ".";
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(path.has_parent_path() ? path.parent_path() : ".", ec))
+    if (e.path().filename().string().starts_with(prefix)) return true;
+  return false;
+}
 
 // Lines of the data file as the unit delivers them.
 std::vector<std::string> unitLines() {
@@ -256,6 +269,7 @@ void tableRoad(const std::uint8_t* data, std::size_t size, const char* code, Kin
   const bool roundTrip = expectedBack(t, kind, expected);
   const std::string cor = dataPath() + "_COR";
   const bool written = !run.ends([&] { ringex::writeCorrectedFile(t, cor); });
+  if (!written) require(!temporaryLeft(cor), "temporary file of a corrected file not written");
   // Only the compact layout cannot write a value that is no finite number;
   // then no corrected file is left behind.
   if (kind == Kind::Compact && !finiteValues(t)) {
@@ -424,6 +438,7 @@ void dialogue(const std::uint8_t* data, std::size_t size) {
   {
     Run run(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), typed, name);
     run.ends([] { ringex::MAIN(); });
+    require(!temporaryLeft(name + "_COR"), "temporary file of the corrected file left behind");
     // Whatever was corrected, every series still stands in its own rows.
     if (t.NC > 0) checkTable(t);
     const std::string cor = name + "_COR";

@@ -43,7 +43,7 @@ std::string Console::readLine() {
   if (!std::getline(*in_, raw) || in_->eof()) {
     if (echo_) *out_ << '\n';
     out_->flush();
-    throw RunEnd{false, 0};
+    throw RunEnd{false, INPUT_ENDED};
   }
   std::string text = cookLine(raw);
   if (echo_) *out_ << text << '\n';
@@ -54,7 +54,7 @@ void Console::waitForReturn() {
   try {
     readLine();
   } catch (const RunEnd&) {
-    // A closed console at the last wait ends the run the same way.
+    // The dialogue has ended already: a closed console here changes nothing.
   }
 }
 

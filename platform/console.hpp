@@ -16,8 +16,8 @@ class Console {
   void line(std::string_view text = {});
   void prompt(std::string_view text);
   // The next typed line: carriage returns dropped, tabs expanded.
-  // Throws RunEnd (status 0) when the console is closed, also when it closes
-  // in the middle of a line.
+  // Throws RunEnd (status INPUT_ENDED) when the console is closed, also when
+  // it closes in the middle of a line.
   std::string readLine();
   // Waits until Return is pressed; what is typed is ignored.
   void waitForReturn();

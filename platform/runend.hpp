@@ -13,6 +13,9 @@ struct RunEnd {
 // Shows the message on the console and ends the run with a non-zero status.
 [[noreturn]] void fail(std::string_view message);
 
+// Exit status of a run whose console input ended before the dialogue did.
+constexpr int INPUT_ENDED = 3;
+
 // Exit status of a run ended by a broken internal bound.
 constexpr int INTERNAL_FAULT = 70;
 

@@ -1,7 +1,13 @@
 #include "platform/textunit.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,33 +27,169 @@ void TextUnit::buffer() {
   std::setvbuf(f_, iobuf_.data(), _IOFBF, iobuf_.size());
 }
 
-bool TextUnit::openExisting(const std::string& name) {
-  close();
-  if (name.empty()) return false;
-  f_ = std::fopen(name.c_str(), "rb");
-  if (f_ == nullptr) return false;
-  buffer();
-  // A directory opens for reading on some systems; it is no data file.
-  if (std::fgetc(f_) == EOF && std::ferror(f_)) {
-    std::fclose(f_);
-    f_ = nullptr;
-    return false;
+namespace {
+
+// A name the file system can take as it stands: a NUL would cut it short.
+bool fsName(const std::string& name) { return !name.empty() && name.find('\0') == std::string::npos; }
+
+// The uncommitted temporary file, where a signal handler can reach it.
+char tempPath[PATH_MAX];
+volatile std::sig_atomic_t tempPending = 0;
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t endSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndSignals) sigaddset(&set, sig);
+  return set;
+}
+
+// Holds the ending signals back while the temporary file and its record change together.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    const sigset_t set = endSignals();
+    sigprocmask(SIG_BLOCK, &set, &old_);
   }
-  std::rewind(f_);
+  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+extern "C" void onEndSignal(int sig) {
+  if (tempPending != 0) unlink(tempPath);
+  _exit(128 + sig);
+}
+
+}  // namespace
+
+Opened TextUnit::openForReading(const std::string& name) {
+  close();
+  if (!fsName(name)) return Opened::NotFound;
+  // Looked at before it is opened, so that no FIFO or device is ever opened;
+  // the open does not block should one have taken the file's place since.
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return Opened::NotFound;
+  if (!S_ISREG(st.st_mode)) return Opened::NotAFile;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Opened::NotFound;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Opened::NotAFile;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  f_ = ::fdopen(fd, "rb");
+  if (f_ == nullptr) {
+    ::close(fd);
+    return Opened::NotFound;
+  }
+  buffer();
+  // A UTF-8 byte-order mark is no text of the file.
+  char head[3];
+  start_ = std::fread(head, 1, 3, f_) == 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  std::clearerr(f_);
+  if (std::fseek(f_, start_, SEEK_SET) != 0) {
+    close();
+    return Opened::NotFound;
+  }
   name_ = name;
   lastStart_ = -1;
-  return true;
+  return Opened::Ok;
 }
 
 bool TextUnit::createReplace(const std::string& name) {
   close();
-  if (name.empty()) return false;
+  if (!fsName(name)) return false;
   f_ = std::fopen(name.c_str(), "wb");
   if (f_ == nullptr) return false;
   buffer();
   name_ = name;
   lastStart_ = -1;
+  start_ = 0;
   return true;
+}
+
+bool TextUnit::createTemp(const std::string& name) {
+  close();
+  const std::string pattern = name + ".XXXXXX";
+  if (!fsName(name) || tempPending != 0) {
+    errno = EINVAL;
+    return false;
+  }
+  if (pattern.size() >= sizeof tempPath) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  int fd = -1;
+  {
+    SignalsHeld held;
+    std::memcpy(tempPath, pattern.c_str(), pattern.size() + 1);
+    fd = ::mkostemp(tempPath, O_CLOEXEC);
+    if (fd >= 0) tempPending = 1;
+  }
+  if (fd < 0) return false;
+  tempName_ = tempPath;
+  temp_ = true;
+  // The mode that a file created by name gets.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  f_ = ::fdopen(fd, "wb");
+  if (f_ == nullptr) {
+    const int err = errno;
+    ::close(fd);
+    discardTemp();
+    errno = err;
+    return false;
+  }
+  buffer();
+  name_ = name;
+  lastStart_ = -1;
+  start_ = 0;
+  return true;
+}
+
+bool TextUnit::commit() {
+  if (f_ == nullptr || !temp_) {
+    errno = EBADF;
+    return false;
+  }
+  int err = 0;
+  if (std::fflush(f_) != 0 || ::fsync(fileno(f_)) != 0) err = errno;
+  if (std::fclose(f_) != 0 && err == 0) err = errno;
+  f_ = nullptr;
+  if (err == 0) {
+    SignalsHeld held;
+    if (std::rename(tempName_.c_str(), name_.c_str()) == 0) {
+      tempPending = 0;
+      temp_ = false;
+      return true;
+    }
+    err = errno;
+  }
+  discardTemp();
+  errno = err;
+  return false;
+}
+
+void TextUnit::discardTemp() {
+  if (f_ != nullptr) std::fclose(f_);
+  f_ = nullptr;
+  SignalsHeld held;
+  ::unlink(tempName_.c_str());
+  tempPending = 0;
+  temp_ = false;
+}
+
+bool TextUnit::isFile(const std::string& name) const {
+  struct stat mine {}, there {};
+  return f_ != nullptr && fsName(name) && ::fstat(fileno(f_), &mine) == 0 && ::lstat(name.c_str(), &there) == 0 &&
+         mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
 }
 
 Rd TextUnit::readLine(std::string& line) {
@@ -73,7 +215,7 @@ bool TextUnit::rewind() {
   if (f_ == nullptr) return false;
   std::clearerr(f_);
   lastStart_ = -1;
-  return std::fseek(f_, 0, SEEK_SET) == 0;
+  return std::fseek(f_, start_, SEEK_SET) == 0;
 }
 
 bool TextUnit::backspace() {
@@ -92,6 +234,10 @@ void TextUnit::writeLine(std::string_view text) {
 }
 
 bool TextUnit::close() {
+  if (temp_) {
+    discardTemp();
+    return false;
+  }
   bool ok = true;
   if (f_ != nullptr) {
     ok = std::fclose(f_) == 0;
@@ -102,6 +248,10 @@ bool TextUnit::close() {
 }
 
 void TextUnit::closeDelete() {
+  if (temp_) {
+    discardTemp();
+    return;
+  }
   if (f_ == nullptr) return;
   std::fclose(f_);
   f_ = nullptr;
@@ -123,6 +273,18 @@ TextUnit& unit(int n) {
 
 void closeAllUnits() {
   for (auto& u : units()) u.close();
+}
+
+void removeTempFileOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = onEndSignal;
+  action.sa_mask = endSignals();
+  for (int sig : kEndSignals) {
+    // A signal ignored from the start (as under nohup) stays ignored.
+    struct sigaction was {};
+    if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
 }
 
 }  // namespace platform

@@ -54,8 +54,10 @@ std::string copyReal(const std::string& name, const std::string& dir) {
   return name;
 }
 
-Session runSession(const std::string& input, std::string dir, const std::map<std::string, std::string>& env,
-                   int timeoutSeconds) {
+namespace {
+
+Session spawnSession(const std::vector<std::string>& command, const std::string& input, std::string dir,
+                     const std::map<std::string, std::string>& env, int timeoutSeconds) {
   Session s;
   if (dir.empty()) dir = freshDir();
   s.dir = dir;
@@ -80,12 +82,15 @@ Session runSession(const std::string& input, std::string dir, const std::map<std
   for (auto& kv : envStrings) envp.push_back(kv.data());
   envp.push_back(nullptr);
 
-  std::string bin = RINGEX_BINARY;
-  char* argv[] = {bin.data(), nullptr};
+  std::vector<std::string> args = command;
+  args.push_back(RINGEX_BINARY);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv, envp.data()) != 0) {
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) {
     posix_spawn_file_actions_destroy(&fa);
-    throw std::runtime_error("cannot start " + bin);
+    throw std::runtime_error(std::string("cannot start ") + argv[0]);
   }
   posix_spawn_file_actions_destroy(&fa);
 
@@ -106,6 +111,18 @@ Session runSession(const std::string& input, std::string dir, const std::map<std
   s.out = readFile(outPath);
   s.err = readFile(errPath);
   return s;
+}
+
+}  // namespace
+
+Session runSession(const std::string& input, std::string dir, const std::map<std::string, std::string>& env,
+                   int timeoutSeconds) {
+  return spawnSession({}, input, std::move(dir), env, timeoutSeconds);
+}
+
+Session runSessionUnder(const std::vector<std::string>& command, const std::string& input, std::string dir,
+                        int timeoutSeconds) {
+  return spawnSession(command, input, std::move(dir), {}, timeoutSeconds);
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

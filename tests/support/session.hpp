@@ -21,6 +21,9 @@ std::string freshDir(const std::string& tag = "ringex");
 // input. `env` entries are added to the environment.
 Session runSession(const std::string& input, std::string dir = {},
                    const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 60);
+// The same with the binary started by a command before it, as in {"strace", "-o", "log"}.
+Session runSessionUnder(const std::vector<std::string>& command, const std::string& input, std::string dir = {},
+                        int timeoutSeconds = 60);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/runend.hpp"
 #include "support/session.hpp"
 
 using namespace testing_support;
@@ -38,7 +39,8 @@ TEST(MainDialogue, AFileThatDoesNotOpenIsReportedWithTheWholeNameField) {
   auto lines = splitLines(s.out);
   EXPECT_EQ(findLine(lines, " FILE NOT FOUND: " + std::string(40, ' ')), 4);
   EXPECT_NE(findLine(lines, " FILE NOT FOUND: nosuchfile" + std::string(30, ' ')), -1);
-  EXPECT_NE(findLine(lines, " FILE NOT FOUND: adir" + std::string(36, ' ')), -1);
+  // A directory opens no data file, and is named as what it is.
+  EXPECT_NE(findLine(lines, " NOT A REGULAR FILE (A DIRECTORY, DEVICE, FIFO OR SOCKET): adir"), -1);
   EXPECT_EQ(countOf(s.out, kFilePrompt), 4);
   EXPECT_EQ(s.status, 0);
 }
@@ -122,7 +124,10 @@ TEST(MainDialogue, EndOfInputAtAnyPromptEndsTheRunAtOnce) {
   for (const auto& script : scripts) {
     Session s = runSession(script, dir, {}, 20);
     EXPECT_FALSE(s.timedOut) << script;
-    EXPECT_EQ(s.status, 0) << script;
+    // Only the wait after the farewell is the dialogue's own end.
+    const bool early = script != "/\n";
+    EXPECT_EQ(s.status, early ? platform::INPUT_ENDED : 0) << script;
+    EXPECT_EQ(s.err.find("console input ended") != std::string::npos, early) << script;
     EXPECT_FALSE(hasCorrectedFile(dir)) << script;
   }
 }

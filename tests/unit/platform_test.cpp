@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -95,6 +98,59 @@ TEST(TextUnits, LinesRewindBackspaceAndTheLastLineWithoutLineFeed) {
   EXPECT_FALSE(u.openExisting(dir + "/missing"));
   EXPECT_FALSE(u.openExisting(dir));  // a directory is no data file
   EXPECT_FALSE(u.openExisting(""));
+}
+
+TEST(TextUnits, OnlyRegularFilesOpenAndAByteOrderMarkIsNoText) {
+  std::string dir = freshDir();
+  TextUnit& u = unit(20);
+  writeFile(dir + "/f", "one\n");
+  EXPECT_EQ(u.openForReading(dir + "/f" + std::string(1, '\0')), Opened::NotFound);
+  EXPECT_EQ(u.openForReading(dir), Opened::NotAFile);
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  EXPECT_EQ(u.openForReading(dir + "/fifo"), Opened::NotAFile);
+  EXPECT_FALSE(u.isOpen());
+
+  // Reading, stepping back and rewinding all start after the mark.
+  writeFile(dir + "/bom", "\xEF\xBB\xBFone\ntwo\n");
+  ASSERT_EQ(u.openForReading(dir + "/bom"), Opened::Ok);
+  std::string line;
+  EXPECT_EQ(u.readLine(line), Rd::Line);
+  EXPECT_EQ(line, "one");
+  EXPECT_TRUE(u.backspace());
+  EXPECT_EQ(u.readLine(line), Rd::Line);
+  EXPECT_EQ(line, "one");
+  EXPECT_TRUE(u.rewind());
+  EXPECT_EQ(u.readLine(line), Rd::Line);
+  EXPECT_EQ(line, "one");
+  // The first bytes of a mark alone are text.
+  writeFile(dir + "/half", "\xEF\xBBx\n");
+  ASSERT_TRUE(u.openExisting(dir + "/half"));
+  EXPECT_EQ(u.readLine(line), Rd::Line);
+  EXPECT_EQ(line, "\xEF\xBBx");
+  u.close();
+}
+
+TEST(TextUnits, ATemporaryFileStandsUnderItsNameOnlyWhenCommitted) {
+  std::string dir = freshDir();
+  TextUnit& u = unit(21);
+  writeFile(dir + "/out", "older\n");
+  auto files = [&dir] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file();
+    return n;
+  };
+  ASSERT_TRUE(u.createTemp(dir + "/out"));
+  u.writeLine("abc");
+  EXPECT_EQ(files(), 2);
+  u.close();  // not committed: the older file stays, the temporary one goes
+  EXPECT_EQ(readFile(dir + "/out"), "older\n");
+  EXPECT_EQ(files(), 1);
+  ASSERT_TRUE(u.createTemp(dir + "/out"));
+  u.writeLine("abc");
+  EXPECT_TRUE(u.commit());
+  EXPECT_FALSE(u.isOpen());
+  EXPECT_EQ(readFile(dir + "/out"), "abc\r\n");
+  EXPECT_EQ(files(), 1);
 }
 
 TEST(TextUnits, WritesCrLfAndCloseDeleteRemoves) {

@@ -189,7 +189,7 @@ TEST(PlotEditor, EndOfInputEndsTheRun) {
       edit(s, c.option, c.typed);
       ADD_FAILURE() << c.option << " returned";
     } catch (const platform::RunEnd& end) {
-      EXPECT_EQ(end.status, 0);
+      EXPECT_EQ(end.status, platform::INPUT_ENDED);
       EXPECT_FALSE(end.waitForReturn);
     }
   }

@@ -36,7 +36,7 @@ TEST(Selection, ListPicksAndTheSelectionBlockListing) {
   EXPECT_EQ(lines[yo + 3], "     3  CAM031     1356   1983    628");  // picked again: a further pick
   EXPECT_EQ(lines[yo + 4], "HIT RETURN TO CONTINUE");
   // The console closed at "HIT RETURN TO CONTINUE": the run ends there, without a file.
-  EXPECT_EQ(s.status, 0);
+  EXPECT_EQ(s.status, 3);
   EXPECT_FALSE(fs::exists(dir + "/ca533.rwl_COR"));
 }
 
@@ -90,8 +90,13 @@ TEST(Selection, ACorrectedFileThatCannotBeCreatedEndsTheRunWithAMessage) {
   fs::create_directory(dir + "/ca533.rwl_COR");
   Session s = runSession(opening("ca533.rwl") + "\n\n", dir);
   EXPECT_NE(s.status, 0);
-  EXPECT_TRUE(s.out.ends_with(" *** Cannot create the corrected file ca533.rwl_COR\n")) << s.out;
+  EXPECT_TRUE(s.out.ends_with(" *** Cannot write the corrected file ca533.rwl_COR: Is a directory\n")) << s.out;
   EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);
+  // Nothing is left of the file written for it.
+  EXPECT_TRUE(fs::is_empty(dir + "/ca533.rwl_COR"));
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) files += e.path().filename().string().starts_with("ca533.rwl_COR");
+  EXPECT_EQ(files, 1);
 }
 
 TEST(Selection, ACorrectedFileThatCannotBeWrittenWholeIsRemoved) {
@@ -105,4 +110,5 @@ TEST(Selection, ACorrectedFileThatCannotBeWrittenWholeIsRemoved) {
       << s.out;
   EXPECT_FALSE(fs::exists(dir + "/big.cdf_COR"));
   EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_FALSE(e.path().filename().string().starts_with("big.cdf_COR"));
 }

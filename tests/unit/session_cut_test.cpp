@@ -1,7 +1,8 @@
 // A long session on a real file, its input cut short at every point: after
 // each line and in the middle of a line. Every cut must end the run at once,
 // show what the whole session shows up to that point, and leave either no
-// corrected file or the whole one.
+// corrected file or the whole one. A cut before the dialogue's own end says so
+// on standard error and ends with status 3.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,7 +85,8 @@ TEST(SessionCut, EveryPrefixOfTheInputEndsTheRunCleanly) {
     SCOPED_TRACE("cut after " + std::to_string(k) + " lines");
     const Cut cut = runCut(screen, typed(k, 0));
     EXPECT_FALSE(cut.run.timedOut);
-    EXPECT_EQ(cut.run.status, 0) << cut.run.err;
+    EXPECT_EQ(cut.run.status, k >= kWrittenAfter ? 0 : 3) << cut.run.err;
+    EXPECT_EQ(cut.run.err.find("console input ended") != std::string::npos, k < kWrittenAfter) << cut.run.err;
     // Up to the cut the run shows what the whole session shows; the closed
     // console then ends the line of the prompt.
     const std::string& out = cut.run.out;
@@ -102,7 +104,7 @@ TEST(SessionCut, EveryPrefixOfTheInputEndsTheRunCleanly) {
       SCOPED_TRACE("and in the middle of line " + std::to_string(k + 1));
       const Cut mid = runCut(screen, typed(k, kTyped[k].size() / 2));
       EXPECT_FALSE(mid.run.timedOut);
-      EXPECT_EQ(mid.run.status, 0);
+      EXPECT_EQ(mid.run.status, cut.run.status);
       EXPECT_EQ(mid.run.out, out);
       EXPECT_EQ(mid.corrected, cut.corrected);
     }
