@@ -116,6 +116,38 @@ TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
   expectSameSeries(readAll(dir + "/site.cru_COR", "CR"), original, 0.0f);
 }
 
+TEST(LayoutSessions, CruHeadersWithNotesAfterTheYears) {
+  // Digits and words from column 15 on are no part of the years. The guess of
+  // the index layout is declined for the menu.
+  Session s = runOnFixture("notes.cru", "notes.cru\nn\n3\nn\n\n\n");
+  const std::string dir = s.dir;
+  ASSERT_EQ(s.status, 0) << s.out;
+  auto lines = splitLines(s.out);
+  EXPECT_GE(findLine(lines, summary(5, -123, 1866)), 0);
+  std::vector<Series> original = readAll(dir + "/notes.cru", "CR");
+  ASSERT_EQ(original.size(), 5u);
+  const struct {
+    const char* id;
+    int first, last;
+    float firstValue, lastValue;
+  } want[] = {{"AAA001  ", 1850, 1859, 0.70f, 8.53f},
+              {"AAA002  ", 850, 859, 0.77f, 3.02f},
+              {"AAA003  ", -123, -115, 0.84f, 0.84f},
+              {"AAA004  ", 905, 917, 0.91f, 0.91f},
+              {"BBB001  ", 1853, 1866, 0.98f, 7.49f}};
+  for (std::size_t k = 0; k < original.size(); ++k) {
+    EXPECT_EQ(original[k].id, want[k].id);
+    EXPECT_EQ(original[k].first, want[k].first) << want[k].id;
+    EXPECT_EQ(original[k].last, want[k].last) << want[k].id;
+    ASSERT_FALSE(original[k].values.empty()) << want[k].id;
+    EXPECT_EQ(original[k].values.front(), want[k].firstValue) << want[k].id;
+    EXPECT_EQ(original[k].values.back(), want[k].lastValue) << want[k].id;
+  }
+  expectListed(lines, original);
+  EXPECT_EQ(fileLines(dir + "/notes.cru_COR")[1], "AAA00118501859");
+  expectSameSeries(readAll(dir + "/notes.cru_COR", "CR"), original, 0.0f);
+}
+
 TEST(LayoutSessions, CompactFileConfirmedAtItsPrompt) {
   // An empty answer shows the prompt again: it has no default.
   Session s = runOnFixture("site.cdf", "site.cdf\n\ny\nn\n\n\n");
