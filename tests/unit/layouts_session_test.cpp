@@ -237,3 +237,60 @@ TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {
   EXPECT_GE(findPrefix(cor, "HDR000011905  1234   567  2000   998  1500"), 0);
   expectSameSeries(readAll(dir + "/hashed.rwl_COR", "MR"), original, 5e-7f);
 }
+
+TEST(LayoutSessions, FailingHeaderDescribedSeriesArePassedOver) {
+  // A letter among the values, or a layout text that is no layout: the series
+  // is named on the console and left out, and the file reads on after it.
+  const struct {
+    const char* file;
+    std::vector<const char*> passedOver;
+  } cases[] = {{"failing_value.rwl", {"BADVAL01"}},
+               {"failing_layout.rwl", {"BADLAY01"}},
+               {"failing_last.rwl", {"BADVAL01", "BADLAY01"}}};
+  const std::vector<Series> tucson = {
+      {"TUC001  ", 1901, 1910, {1.23f, 1.45f, 1.67f, 1.89f, 2.01f, 2.23f, 2.45f, 2.67f, 2.89f, 3.01f}},
+      {"TUC002  ", 1898, 1902, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}}};
+  for (const auto& c : cases) {
+    const std::string name = c.file;
+    Session s = runOnFixture(name, name + "\n\nn\n\n\n");
+    const std::string dir = s.dir;
+    ASSERT_EQ(s.status, 0) << s.out;
+    auto lines = splitLines(s.out);
+    EXPECT_GE(findPrefix(lines, " TUCSON MEASUREMENT FORMAT? <Y>/N"), 0) << name;
+    int at = 0;
+    for (const char* id : c.passedOver) {
+      at = findLine(lines, ">> Sbr DATAR:  Error reading data", at);
+      ASSERT_GE(at, 0) << name;
+      EXPECT_EQ(lines[static_cast<std::size_t>(at) + 1], std::string(">> Sbr DATAR:  Series ") + id + " passed over");
+      ++at;
+    }
+    EXPECT_EQ(countOf(s.out, " passed over"), static_cast<int>(c.passedOver.size())) << name;
+    EXPECT_GE(findLine(lines, summary(2, 1898, 1910)), 0) << name;
+    expectListed(lines, tucson);
+    EXPECT_LT(findPrefix(lines, listed(3, "", 0, 0).substr(0, 11)), 0) << name;
+    std::vector<Series> read = readAll(dir + "/" + name, "MR");
+    expectSameSeries(read, tucson, 5e-7f);
+    // Exactly as the file reads without the failing series.
+    std::string clean;
+    bool described = false;
+    for (const std::string& l : fileLines(dir + "/" + name)) {
+      if (l.size() == 80 && l.back() == '#') described = true;
+      if (l.rfind("TUC", 0) == 0) described = false;
+      if (!described) clean += l + "\n";
+    }
+    writeFile(dir + "/clean.rwl", clean);
+    expectSameSeries(read, readAll(dir + "/clean.rwl", "MR"), 0.0f);
+
+    const std::string cor = dir + "/" + name + "_COR";
+    EXPECT_EQ(fileLines(cor), (std::vector<std::string>{
+                                  firstLine(name + "_COR"),
+                                  "TUC001  1901  1230  1450  1670  1890  2010  2230  2450  2670  2890",
+                                  "TUC001  1910  3010 -9999",
+                                  "TUC002  1898   100   200",
+                                  "TUC002  1900   300   400   500 -9999",
+                              }))
+        << name;
+    // Hundredths in the file, thousandths in the corrected file.
+    expectSameSeries(readAll(cor, "MR"), read, 5e-7f);
+  }
+}
