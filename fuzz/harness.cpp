@@ -444,7 +444,8 @@ void dialogue(const std::uint8_t* data, std::size_t size) {
     const std::string cor = name + "_COR";
     if (std::ifstream(cor).good()) {
       require(unit(DATA_UNIT).openExisting(cor), "cannot open " + cor);
-      t.DTYPE = "MR";
+      // The corrected file is in the CRU layout when the file was read in it.
+      t.DTYPE = t.DTYPE.sameText("CR") ? "CR" : "MR";
       std::vector<float> serbuf(MAXYR);
       const int before = t.NC;
       require(!run.ends([&] {

@@ -13,6 +13,7 @@
 namespace ringex {
 
 using platform::cols;
+using platform::con;
 using platform::readInt;
 
 void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
@@ -40,10 +41,25 @@ void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
   const std::span<float> values(X, static_cast<std::size_t>(room));
   const platform::ValuesOutcome o = platform::readUnderLayout(u, layout, N, values);
   if (o.status == platform::ValuesRead::Ok || N <= 0) return;
-  platform::con().line(o.status == platform::ValuesRead::Eof ? ">> Sbr DATAR:  Unexpected end reading data"
-                                                             : ">> Sbr DATAR:  Error reading data");
-  // The caller stores the header's count: values the read did not reach are missing.
-  for (int i = o.count; i < room; ++i) values[static_cast<std::size_t>(i)] = MISSING;
+  if (o.status == platform::ValuesRead::Eof) {
+    con().line(">> Sbr DATAR:  Unexpected end reading data");
+    // The caller stores the header's count: values the read did not reach are missing.
+    for (int i = o.count; i < room; ++i) values[static_cast<std::size_t>(i)] = MISSING;
+    return;
+  }
+  con().line(">> Sbr DATAR:  Error reading data");
+  con().line(">> Sbr DATAR:  Series " + Field<8>(TITLE.cols(1, 8)).trimmed() + " passed over");
+  if (o.status == platform::ValuesRead::BadLayout) {
+    N = DATAR_LAYOUT_UNREAD;
+    return;
+  }
+  // The count and the layout give the series' value lines; the read stopped
+  // on one of them. The rest are passed over.
+  const int perLine = platform::parseValueLayout(layout)->repeat;
+  int left = (N - 1) / perLine - o.count / perLine;
+  while (left-- > 0 && u.readLine(line) == platform::Rd::Line) {
+  }
+  N = DATAR_PASSED_OVER;
 }
 
 }  // namespace ringex

@@ -25,7 +25,12 @@ void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, 
 void TRRW_write(const Field<8>& ID, int IFY, int N, const float* X, const int* NSAMP, int IUNIT,
                 const Field<2>& CTYPE, const Field<3>& CEND);
 
-// A header-described series ("#" in column 80 of its first line).
+// A header-described series ("#" in column 80 of its first line). A series whose
+// values do not read is passed over and N is one of the flags below: the unit
+// stands after its value lines, or, when its layout text is no layout, right
+// after its header line. Neither is a count a header can hold.
+constexpr int DATAR_PASSED_OVER = -100000000;
+constexpr int DATAR_LAYOUT_UNREAD = -100000001;
 void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR);
 // One series in the CRU layout.
 void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<80>& TITLE, int MAXYR);

@@ -1,6 +1,7 @@
 // The CRU layout: a header line with identifier, first and last year, then
 // lines of ten value and sample-count pairs, one pair per year.
 #include <optional>
+#include <string>
 
 #include "platform/console.hpp"
 #include "platform/fields.hpp"
@@ -19,21 +20,29 @@ namespace {
 
 constexpr int MAX_TEXT_LINES = 5;
 
-// The two years of a header line. Years below -999 need five columns each
-// (7-11 and 12-16); every other header has them in columns 7-10 and 11-14.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The two years of a header line: columns 7-10 and 11-14, whatever follows
+// them. A first year below -999 takes five columns, 7-11 and 12-16, and the
+// last year with it. Such a header may read in four columns too, but then its
+// column 11 holds the first year's last digit with blanks after it, where a
+// last year written from column 11 fills all four columns. A last year before
+// the first is still a header: it ends the reading.
 bool headerYears(const std::string& line, int& first, int& last) {
-  std::optional<int> f, l;
-  if (line[15] != ' ') {
-    f = readInt(cols(line, 7, 11));
-    l = readInt(cols(line, 12, 16));
+  const std::string lastField = cols(line, 11, 14);
+  const std::optional<int> f4 = readInt(cols(line, 7, 10)), l4 = readInt(lastField);
+  const std::optional<int> f5 = readInt(cols(line, 7, 11)), l5 = readInt(cols(line, 12, 16));
+  const bool wide = f5 && l5 && *f5 < -999;
+  const bool cutOff = isDigit(lastField[0]) && lastField.find(' ') != std::string::npos;
+  const bool four = f4 && l4 && *l4 >= *f4 && !(wide && *l5 >= *f5 && cutOff);
+  if (!four && wide) {
+    first = *f5;
+    last = *l5;
+    return true;
   }
-  if (!f || !l) {
-    f = readInt(cols(line, 7, 10));
-    l = readInt(cols(line, 11, 14));
-  }
-  if (!f || !l) return false;
-  first = *f;
-  last = *l;
+  if (!f4 || !l4) return false;
+  first = *f4;
+  last = *l4;
   return true;
 }
 

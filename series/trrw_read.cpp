@@ -91,6 +91,46 @@ void showTextLine(const Field<80>& line, int& textLines, Field<80>& TITLE) {
   }
 }
 
+std::optional<DataLine> dataLine(const Field<80>& line, Field<2>& CTYPE) {
+  lineType(line, CTYPE);
+  return CTYPE.sameText("IR") ? indexLine(line) : measurementLine(line);
+}
+
+void stepBack(platform::TextUnit& u) {
+  if (!u.backspace()) platform::fail(" *** Sbr TRRW: cannot step back one line on " + u.name());
+}
+
+// After a header-described series whose layout text is no layout: passes over
+// its value lines, whose number is unknown, up to the next line on which a
+// series begins, and leaves that line in `line` with the unit after it. False
+// at the end of the file. A series begins on a line marked "#" in column 80, or
+// on a data line that holds its end marker or is followed by a data line of
+// the next decade: a line of numbers passes as a data line, but seldom with
+// the year of the next decade on the line after it.
+bool seriesStart(platform::TextUnit& u, const Field<2>& CTYPE, Field<80>& line) {
+  std::string raw;
+  Field<80> after;
+  for (;;) {
+    if (u.readField(raw, 80) != platform::Rd::Line) return false;
+    line.assign(raw);
+    if (line(80) == '#') return true;
+    Field<2> type = CTYPE;
+    const std::optional<DataLine> d = dataLine(line, type);
+    if (!d) continue;
+    const int count = decadeCount(d->year);
+    const bool index = type.sameText("IR");
+    for (int k = index ? TUCSON_FIELDS + 1 - count : 1; k <= (index ? TUCSON_FIELDS : count); ++k) {
+      const int v = d->value[static_cast<std::size_t>(k)];
+      if (index ? v >= INDEX_FILLER : (v == END_HUNDREDTHS || v == END_THOUSANDTHS)) return true;
+    }
+    if (u.readField(raw, 80) != platform::Rd::Line) return false;
+    stepBack(u);
+    after.assign(raw);
+    const std::optional<DataLine> next = dataLine(after, type);
+    if (next && next->year == d->year + count) return true;
+  }
+}
+
 }  // namespace
 
 void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<2>& CTYPE,
@@ -109,24 +149,39 @@ void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, 
   platform::TextUnit& u = platform::unit(IUNIT);
   Field<80> line;
   std::string raw;
+  bool held = false;  // `line` holds the line on which the next series begins
   for (;;) {
-    BLANK(line);
-    if (u.readField(raw, 80) != platform::Rd::Line) {
-      N = NREAD = -999;
-      return;
+    if (!held) {
+      BLANK(line);
+      if (u.readField(raw, 80) != platform::Rd::Line) {
+        N = NREAD = -999;
+        return;
+      }
+      line.assign(raw);
     }
-    line.assign(raw);
+    held = false;
 
     if (dataLines == 0 && line(80) == '#') {
-      if (!u.backspace()) platform::fail(" *** Sbr TRRW: cannot step back one line on " + u.name());
+      stepBack(u);
       DATAR(line, N, X, IFY, IUNIT, MAXYR);
+      if (N == DATAR_PASSED_OVER || N == DATAR_LAYOUT_UNREAD) {
+        // Not a series of the file: the call reads on as if it had not been
+        // there, from the line after its values or the next line a series begins on.
+        const bool amongValues = N == DATAR_LAYOUT_UNREAD;
+        N = 0;
+        if (amongValues && !seriesStart(u, CTYPE, line)) {
+          N = NREAD = -999;
+          return;
+        }
+        held = amongValues;
+        continue;
+      }
       ID.assign(line.cols(1, 8));
       return;
     }
 
-    lineType(line, CTYPE);
+    std::optional<DataLine> d = dataLine(line, CTYPE);
     const bool index = CTYPE.sameText("IR");
-    std::optional<DataLine> d = index ? indexLine(line) : measurementLine(line);
     if (!d) {
       showTextLine(line, textLines, TITLE);
       continue;

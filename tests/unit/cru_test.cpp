@@ -22,6 +22,7 @@ using testing_support::splitLines;
 namespace {
 
 constexpr int U = 34;
+constexpr int OUT = 37;
 
 // A data line: slot s holds values[s-1] (4 columns) with the count 1; slots
 // past the values hold the filler 9990 with the count 0.
@@ -34,6 +35,18 @@ std::string dataLine(const std::string& id, int year, const std::vector<std::str
         .num(8 + 7 * s, 10 + 7 * s, v ? 1 : 0);
   }
   return c;
+}
+
+// A header, then the data lines of a series from `first` to `last`.
+std::vector<std::string> cruSeries(const std::string& header, int first, int last) {
+  std::vector<std::string> lines = {header};
+  const int off = ((first % 10) + 10) % 10;
+  for (int year = first - off; year <= last; year += 10) {
+    std::vector<std::string> v;
+    for (int y = year; y < year + 10 && y <= last; ++y) v.push_back(y < first ? "9990" : "   1");
+    lines.push_back(dataLine("", year, v));
+  }
+  return lines;
 }
 
 std::string header(const std::string& id, int first, int last) {
@@ -116,19 +129,63 @@ TEST(CruReader, HeaderYearsInFourOrFiveColumns) {
       {"ABC123-1005 -996", -1005, -996},
       {"ABC123-1000 -991", -1000, -991},
       {"ABC123-2649-2640", -2649, -2640},
-      // Column 16 non-blank but the five-column fields do not read: four columns.
+      {"ABC123-1010   -5", -1010, -5},
+      {"ABC123-1005  500", -1005, 500},
+      // Whatever follows column 14 of a four-column header is not read.
       {"ABC12318501859 X", 1850, 1859},
+      {"ABC12318501859 12 trees", 1850, 1859},
+      {"ABC123 850 8591990 collected", 850, 859},
+      {"ABC12318501859123456", 1850, 1859},
+      {"ABC123-9991000", -999, 1000},
+      {"ABC123-1231850 1", -123, 1850},
+      {"ABC123-123185012", -123, 1850},
   };
   for (const auto& c : cases) {
-    openText(U, joinLines({c.header, dataLine("", 0, {"   1", "   2", "   3", "   4", "   5", "   6", "   7", "   8",
-                                                      "   9", "  10"}),
-                           dataLine("", 0, {"  11"})}));
+    std::vector<std::string> lines = cruSeries(c.header, c.first, c.last);
+    lines.push_back("NEXT");
+    openText(U, joinLines(lines));
     int NREAD = 0;
     Cru r = rinfrn(NREAD);
     EXPECT_EQ(r.IFY, c.first) << c.header;
     EXPECT_EQ(r.N, c.last - c.first + 1) << c.header;
     EXPECT_EQ(r.ID.str(), "ABC123  ");
+    EXPECT_EQ(nextLine(), "NEXT") << c.header;
   }
+  // A last year before the first ends the reading, in four columns or in five;
+  // a first year above -999 never takes five.
+  for (auto [header, n] : {std::pair{"ABC123 1850 1859", 18 - 185 + 1}, {"ABC123-1231-1240", -8}}) {
+    openText(U, joinLines({header, "NEXT"}));
+    int NREAD = 0;
+    EXPECT_EQ(rinfrn(NREAD).N, n) << header;
+    EXPECT_EQ(nextLine(), "NEXT") << header;
+  }
+}
+
+TEST(CruReader, EveryHeaderTheWriterWritesReadsBack) {
+  // First years around -1000 with last years in every width of a five-column
+  // field, and four-column headers whose first year could begin a five-column one.
+  const std::pair<int, int> series[] = {{-1005, 10},   {-2649, 10},  {-1000, 1},    {-9999, 3},    {-1010, 1005},
+                                        {-1010, 1010}, {-1010, 1011}, {-1010, 1020}, {-1005, 1100}, {-1200, 1111},
+                                        {-1300, 1101}, {-1001, 2000}, {-1000, 2000}, {-999, 2000},  {-123, 1974},
+                                        {-5, 7},       {850, 10},    {1853, 10}};
+  const std::string path = testing_support::createOnUnit(OUT);
+  std::vector<std::vector<float>> x;
+  for (const auto& [first, n] : series) {
+    std::vector<float> v;
+    for (int i = 0; i < n; ++i) v.push_back(static_cast<float>((i * 37 + first % 7 + 7) % 9999 + 1) / 100.0f);
+    TRRW_write(Field<8>("SITE01"), first, n, v.data(), nullptr, OUT, Field<2>("CR"), Field<3>());
+    x.push_back(v);
+  }
+  platform::unit(OUT).close();
+  platform::unit(U).openExisting(path);
+  int NREAD = 0;
+  for (std::size_t k = 0; k < x.size(); ++k) {
+    Cru r = rinfrn(NREAD);
+    EXPECT_EQ(r.IFY, series[k].first) << k;
+    EXPECT_EQ(r.N, series[k].second) << r.IFY;
+    EXPECT_EQ(r.values(), x[k]) << r.IFY;
+  }
+  EXPECT_EQ(rinfrn(NREAD).N, -999);
 }
 
 TEST(CruReader, TitlesTextLinesAndTheEndOfTheFile) {

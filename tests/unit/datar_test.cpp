@@ -97,6 +97,7 @@ TEST(HeaderDescribedSeries, ValueLinesUnderTheLayout) {
 
 TEST(HeaderDescribedSeries, FailuresAndLimits) {
   const std::string h = header("N", 4, 1900, "(4F5.0)");
+  const std::string FAILED = ">> Sbr DATAR:  Error reading data\n>> Sbr DATAR:  Series SITE passed over\n";
   struct Case {
     const char* what;
     std::vector<std::string> lines;
@@ -107,11 +108,24 @@ TEST(HeaderDescribedSeries, FailuresAndLimits) {
   } cases[] = {
       {"no header before the end of the file", {marked("SITE"), "no header", "N  nor this"}, MAXYR, -999, {}, "",
        "<none>"},
-      {"a value that does not read: the rest are missing", {marked("SITE"), h, "    1    x    3    4", "NEXT"},
-       MAXYR, 4, {1.0f, -9.99f, -9.99f, -9.99f, -1.0f}, ">> Sbr DATAR:  Error reading data\n", "NEXT"},
-      {"a layout text with parentheses that is no layout", {marked("SITE"), header("N", 2, 1900, "(4Q5.0)"), "  1  2",
-                                                              "NEXT"},
-       MAXYR, 2, {-9.99f, -9.99f, -1.0f}, ">> Sbr DATAR:  Error reading data\n", "  1  2"},
+      {"a value that does not read: passed over", {marked("SITE"), h, "    1    x    3    4", "NEXT"}, MAXYR,
+       DATAR_PASSED_OVER, {}, FAILED, "NEXT"},
+      {"a bad value on the first of three value lines: the other two are passed over",
+       {marked("SITE"), header("N", 10, 1900, "(4F5.0)"), "    1    x    3    4", "    5    6    7    8",
+        "    9   10", "NEXT"},
+       MAXYR, DATAR_PASSED_OVER, {}, FAILED, "NEXT"},
+      {"a bad value on the last value line, which the count fills",
+       {marked("SITE"), header("N", 8, 1900, "(4F5.0)"), "    1    2    3    4", "    5    6    7    x", "NEXT"},
+       MAXYR, DATAR_PASSED_OVER, {}, FAILED, "NEXT"},
+      {"a bad value and the file ends before the value lines do",
+       {marked("SITE"), header("N", 12, 1900, "(4F5.0)"), "    x    2    3    4", "    5"}, MAXYR, DATAR_PASSED_OVER,
+       {}, FAILED, "<none>"},
+      {"a bad value beyond the room: passed over all the same",
+       {marked("SITE"), header("N", 6, 1900, "(2F5.0)"), "    1    2", "    3    x", "    5    6", "NEXT"}, 2,
+       DATAR_PASSED_OVER, {}, FAILED, "NEXT"},
+      {"a layout text with parentheses that is no layout: the unit stays after the header",
+       {marked("SITE"), header("N", 2, 1900, "(4Q5.0)"), "  1  2", "NEXT"}, MAXYR, DATAR_LAYOUT_UNREAD, {}, FAILED,
+       "  1  2"},
       {"the file ends among the values", {marked("SITE"), header("N", 6, 1900, "(4F5.0)"), "    1    2    3    4"},
        MAXYR, 6, {1.0f, 2.0f, 3.0f, 4.0f, -9.99f, -9.99f, -1.0f}, ">> Sbr DATAR:  Unexpected end reading data\n",
        "<none>"},

@@ -116,6 +116,38 @@ TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
   expectSameSeries(readAll(dir + "/site.cru_COR", "CR"), original, 0.0f);
 }
 
+TEST(LayoutSessions, CruHeadersWithNotesAfterTheYears) {
+  // Digits and words from column 15 on are no part of the years. The guess of
+  // the index layout is declined for the menu.
+  Session s = runOnFixture("notes.cru", "notes.cru\nn\n3\nn\n\n\n");
+  const std::string dir = s.dir;
+  ASSERT_EQ(s.status, 0) << s.out;
+  auto lines = splitLines(s.out);
+  EXPECT_GE(findLine(lines, summary(5, -123, 1866)), 0);
+  std::vector<Series> original = readAll(dir + "/notes.cru", "CR");
+  ASSERT_EQ(original.size(), 5u);
+  const struct {
+    const char* id;
+    int first, last;
+    float firstValue, lastValue;
+  } want[] = {{"AAA001  ", 1850, 1859, 0.70f, 8.53f},
+              {"AAA002  ", 850, 859, 0.77f, 3.02f},
+              {"AAA003  ", -123, -115, 0.84f, 0.84f},
+              {"AAA004  ", 905, 917, 0.91f, 0.91f},
+              {"BBB001  ", 1853, 1866, 0.98f, 7.49f}};
+  for (std::size_t k = 0; k < original.size(); ++k) {
+    EXPECT_EQ(original[k].id, want[k].id);
+    EXPECT_EQ(original[k].first, want[k].first) << want[k].id;
+    EXPECT_EQ(original[k].last, want[k].last) << want[k].id;
+    ASSERT_FALSE(original[k].values.empty()) << want[k].id;
+    EXPECT_EQ(original[k].values.front(), want[k].firstValue) << want[k].id;
+    EXPECT_EQ(original[k].values.back(), want[k].lastValue) << want[k].id;
+  }
+  expectListed(lines, original);
+  EXPECT_EQ(fileLines(dir + "/notes.cru_COR")[1], "AAA00118501859");
+  expectSameSeries(readAll(dir + "/notes.cru_COR", "CR"), original, 0.0f);
+}
+
 TEST(LayoutSessions, CompactFileConfirmedAtItsPrompt) {
   // An empty answer shows the prompt again: it has no default.
   Session s = runOnFixture("site.cdf", "site.cdf\n\ny\nn\n\n\n");
@@ -204,4 +236,61 @@ TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {
   EXPECT_EQ(cor[0], firstLine("hashed.rwl_COR"));
   EXPECT_GE(findPrefix(cor, "HDR000011905  1234   567  2000   998  1500"), 0);
   expectSameSeries(readAll(dir + "/hashed.rwl_COR", "MR"), original, 5e-7f);
+}
+
+TEST(LayoutSessions, FailingHeaderDescribedSeriesArePassedOver) {
+  // A letter among the values, or a layout text that is no layout: the series
+  // is named on the console and left out, and the file reads on after it.
+  const struct {
+    const char* file;
+    std::vector<const char*> passedOver;
+  } cases[] = {{"failing_value.rwl", {"BADVAL01"}},
+               {"failing_layout.rwl", {"BADLAY01"}},
+               {"failing_last.rwl", {"BADVAL01", "BADLAY01"}}};
+  const std::vector<Series> tucson = {
+      {"TUC001  ", 1901, 1910, {1.23f, 1.45f, 1.67f, 1.89f, 2.01f, 2.23f, 2.45f, 2.67f, 2.89f, 3.01f}},
+      {"TUC002  ", 1898, 1902, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}}};
+  for (const auto& c : cases) {
+    const std::string name = c.file;
+    Session s = runOnFixture(name, name + "\n\nn\n\n\n");
+    const std::string dir = s.dir;
+    ASSERT_EQ(s.status, 0) << s.out;
+    auto lines = splitLines(s.out);
+    EXPECT_GE(findPrefix(lines, " TUCSON MEASUREMENT FORMAT? <Y>/N"), 0) << name;
+    int at = 0;
+    for (const char* id : c.passedOver) {
+      at = findLine(lines, ">> Sbr DATAR:  Error reading data", at);
+      ASSERT_GE(at, 0) << name;
+      EXPECT_EQ(lines[static_cast<std::size_t>(at) + 1], std::string(">> Sbr DATAR:  Series ") + id + " passed over");
+      ++at;
+    }
+    EXPECT_EQ(countOf(s.out, " passed over"), static_cast<int>(c.passedOver.size())) << name;
+    EXPECT_GE(findLine(lines, summary(2, 1898, 1910)), 0) << name;
+    expectListed(lines, tucson);
+    EXPECT_LT(findPrefix(lines, listed(3, "", 0, 0).substr(0, 11)), 0) << name;
+    std::vector<Series> read = readAll(dir + "/" + name, "MR");
+    expectSameSeries(read, tucson, 5e-7f);
+    // Exactly as the file reads without the failing series.
+    std::string clean;
+    bool described = false;
+    for (const std::string& l : fileLines(dir + "/" + name)) {
+      if (l.size() == 80 && l.back() == '#') described = true;
+      if (l.rfind("TUC", 0) == 0) described = false;
+      if (!described) clean += l + "\n";
+    }
+    writeFile(dir + "/clean.rwl", clean);
+    expectSameSeries(read, readAll(dir + "/clean.rwl", "MR"), 0.0f);
+
+    const std::string cor = dir + "/" + name + "_COR";
+    EXPECT_EQ(fileLines(cor), (std::vector<std::string>{
+                                  firstLine(name + "_COR"),
+                                  "TUC001  1901  1230  1450  1670  1890  2010  2230  2450  2670  2890",
+                                  "TUC001  1910  3010 -9999",
+                                  "TUC002  1898   100   200",
+                                  "TUC002  1900   300   400   500 -9999",
+                              }))
+        << name;
+    // Hundredths in the file, thousandths in the corrected file.
+    expectSameSeries(readAll(cor, "MR"), read, 5e-7f);
+  }
 }

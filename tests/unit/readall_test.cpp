@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/textline.hpp"
 #include "support/readback.hpp"
@@ -145,4 +146,70 @@ TEST(ReadAll, EndsWithoutSeriesAndStopsAtAnEmptyOne) {
   ReadBack bad = readText(measSeries("A", 1900, 5, 1), "XX");
   ASSERT_TRUE(bad.end);
   EXPECT_EQ(lastLine(bad.transcript), " *** Sbr READALL: unknown data type code XX");
+}
+
+TEST(ReadAll, AFailingHeaderDescribedSeriesIsPassedOver) {
+  auto marked = [](const std::string& text) { return platform::padTo(text, 79) + "#\n"; };
+  const std::string ints = "   110   120   130   140   150   160   170   180\n"
+                           "   190   200   210   220   230   240   250   260\n"
+                           "   270   280   290   300\n";
+  std::string badValue = marked("BADVAL01") + "N       20      1905  (8I6)\n" + ints;
+  badValue.replace(badValue.find("130"), 3, "1x0");
+  const std::string badLayout = marked("BADLAY01") + "N       20      1905  (8I6,2X)\n" + ints;
+  // Value lines with points are text lines to the Tucson reader.
+  const std::string badLayoutReals =
+      marked("BADLAY02") + "N        6      1905  (3F7,3)\n  1.234  0.567  2.000\n  0.998  1.500  0.250\n";
+  const std::string described = marked("GOOD0001") + "N        3      1850  (3F5.1)\n  1.5  2.5  3.5\n";
+  const std::string a = measSeries("A", 1901, 12, 11), b = measSeries("B", 1898, 5, 22);
+  const std::string oneLine = meas("ONE", 1905, {10, 20, 999});
+  const std::string ia = idx("IA", 1905, fillersThen(5, {1000, 1100, 1200, 1300, 1400})) +
+                         idx("IA", 1910, fillersThen(0, {900})),
+                    ib = idx("IB", 1893, fillersThen(3, {800, 700, 600, 500, 400, 300, 200})) +
+                         idx("IB", 1900, fillersThen(0, {100, 200}));
+  struct Case {
+    const char* what;
+    std::string before, failing, after;
+    int passedOver;
+    const char* dtype = "MR";
+  } cases[] = {
+      {"a bad value between two series", a, badValue, b, 1},
+      {"a layout that is no layout between two series", a, badLayout, b, 1},
+      {"no layout, value lines of reals", a, badLayoutReals, b, 1},
+      {"a bad value, then the next series' title", a, badValue, "SECOND TITLE\n" + b, 1},
+      {"no layout, then a series of one line", a, badLayout, oneLine + b, 1},
+      {"no layout, then a described series", a, badLayout, described + b, 1},
+      {"two failing series in a row", a, badValue + badLayout, b, 2},
+      {"a bad value in the last series of the file", a + b, badValue, "", 1},
+      {"no layout in the last series of the file", a + b, badLayout, "", 1},
+      {"a bad value in the first series of the file", "", badValue, a + b, 1},
+      {"no layout between two index series", ia, badLayout, ib, 1, "IR"},
+  };
+  for (const auto& c : cases) {
+    ReadBack clean = readText(c.before + c.after, c.dtype);
+    ReadBack r = readText(c.before + c.failing + c.after, c.dtype);
+    ASSERT_FALSE(r.end) << c.what;
+    EXPECT_EQ(r.ids, clean.ids) << c.what;
+    EXPECT_EQ(r.first, clean.first) << c.what;
+    EXPECT_EQ(r.last, clean.last) << c.what;
+    EXPECT_EQ(r.milli, clean.milli) << c.what;
+    // The same console text but for the lines that name the failed series.
+    std::string shown;
+    int named = 0;
+    for (const std::string& l : splitLines(r.transcript)) {
+      if (l == ">> Sbr DATAR:  Error reading data") continue;
+      if (l.rfind(">> Sbr DATAR:  Series BAD", 0) == 0 && l.find(" passed over") != std::string::npos) {
+        ++named;
+        continue;
+      }
+      shown += l + "\n";
+    }
+    EXPECT_EQ(shown, clean.transcript) << c.what;
+    EXPECT_EQ(named, c.passedOver) << c.what;
+  }
+  // A passed-over series is no series of the file: 400 more still fit.
+  std::string text;
+  for (int i = 1; i <= 400; ++i) text += meas("S" + std::to_string(i), 1000 + 10 * i, {10, 999}) + (i == 200 ? badValue : "");
+  ReadBack four = readText(text);
+  ASSERT_FALSE(four.end);
+  EXPECT_EQ(four.ids.size(), 400u);
 }

@@ -153,9 +153,10 @@ TEST(TucsonWriter, EveryLineReadsBackThroughTheReader) {
 }
 
 TEST(TucsonWriter, CruLinesHoldWhatTheCruReaderTakesBack) {
-  // The CRU reader: a header with column 16 non-blank takes its years from
-  // columns 7-11 and 12-16, any other from 7-10 and 11-14; values carry two
-  // implied decimals in columns 4+7s to 7+7s, slot OFF+1 holding the first year.
+  // The CRU layout: header years in columns 7-10 and 11-14, or, from a first
+  // year below -999 on, in 7-11 and 12-16 (column 16 then never blank); values
+  // carry two implied decimals in columns 4+7s to 7+7s, slot OFF+1 holding the
+  // first year.
   struct Case {
     int ify;
     std::vector<float> x;
