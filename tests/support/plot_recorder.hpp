@@ -16,6 +16,7 @@ class PlotRecorder final : public ringex::PlotLib {
   PlotRecorder& operator=(const PlotRecorder&) = delete;
 
   std::vector<std::string> calls;
+  std::string failure;  // what end() reports: empty for a stream that ends normally
   // The calls that start with `prefix` ("plline", "plmtex", ...).
   std::vector<std::string> only(const std::string& prefix) const;
   // The calls of the n-th drawing (from 1): from its plsdev to its plend.
@@ -42,7 +43,7 @@ class PlotRecorder final : public ringex::PlotLib {
   void schr(double def, double scale) override;
   void mtex(const std::string& side, double disp, double pos, double just, const std::string& text) override;
   void sfnam(const std::string& fnam) override;
-  void end() override;
+  std::string end() override;
 };
 
 }  // namespace testing_support

@@ -80,6 +80,38 @@ TEST(PlotWindow, BinaryRunsOnTheScreen) {
   EXPECT_EQ(s.windowsAppeared, 0);
 }
 
+TEST(PlotLibrary, AFatalEndInsideTheLibraryEndsOnlyThatDrawing) {
+  // Without a screen only the saves draw. Each typed setting makes the library
+  // give up on the tick spacing; the reset that follows saves a whole page.
+  const char* display = std::getenv("DISPLAY");
+  const std::string oldDisplay = display != nullptr ? display : "";
+  setenv("DISPLAY", "", 1);
+  ringex::SETPLIB();
+  const std::string dir = freshDir("ringex-plot");
+  fillPlotBlocks({{"ABC01", 1950, {1.0f, 1.5f, 2.3f, 0.5f, 1.2f, 1.1f}}}, 1950, 1955, dir + "/data.rwl");
+  const std::string file = dir + "/data.rwl_DATA.PLTS";
+  for (const char* typed : {"16\n100000\n", "8\n0.00001\n", "10\n0.00001\n", "17\n-1e5\n"}) {
+    SCOPED_TRACE(typed);
+    std::filesystem::remove(file);
+    ScriptedConsole console(std::string(typed) + "s\n99\ns\nc\n", true);
+    ringex::PLOTSR();
+    const std::string shown = console.transcript();
+    EXPECT_EQ(countOf(shown, " enter option number > s\n\n"
+                             "             *** The drawing failed: pldtik: magnitude of specified tick spacing is much "
+                             "too small\n\n\n" +
+                                 std::string(15, ' ') + "|*"),
+              1)
+        << shown;
+    EXPECT_EQ(countOf(shown, "*** The drawing failed"), 1);
+    const std::string ps = readFile(file);
+    EXPECT_EQ(ps.rfind("%!PS-Adobe", 0), 0u);
+    EXPECT_NE(ps.find("%%EOF"), std::string::npos);
+  }
+  if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
+  else unsetenv("DISPLAY");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(PlotLibrary, FontDirectoryReplacesTheUsersSetting) {
   setenv("PLPLOT_LIB", "/somewhere/else", 1);
   ringex::SETPLIB();
