@@ -77,7 +77,7 @@ void PlotRecorder::mtex(const std::string& side, double disp, double pos, double
 void PlotRecorder::sfnam(const std::string& fnam) { calls.push_back(call("plsfnam", fnam)); }
 std::string PlotRecorder::end() {
   calls.push_back("plend");
-  return failure;
+  return {};
 }
 
 }  // namespace testing_support

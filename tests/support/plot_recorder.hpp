@@ -16,7 +16,6 @@ class PlotRecorder final : public ringex::PlotLib {
   PlotRecorder& operator=(const PlotRecorder&) = delete;
 
   std::vector<std::string> calls;
-  std::string failure;  // what end() reports: empty for a stream that ends normally
   // The calls that start with `prefix` ("plline", "plmtex", ...).
   std::vector<std::string> only(const std::string& prefix) const;
   // The calls of the n-th drawing (from 1): from its plsdev to its plend.

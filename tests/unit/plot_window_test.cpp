@@ -1,12 +1,17 @@
 // Drawings on PLplot's real X window device, on a virtual screen of the test's own.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "plot/plot.hpp"
+#include "plot/plotlib.hpp"
 #include "support/plot_fixture.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
@@ -109,6 +114,53 @@ TEST(PlotLibrary, AFatalEndInsideTheLibraryEndsOnlyThatDrawing) {
   }
   if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
   else unsetenv("DISPLAY");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlotLibrary, WhateverEndsTheLibrarysProcessIsReportedAndTheNextStreamDraws) {
+  ringex::SETPLIB();
+  ringex::PlotLib& pl = ringex::plotLib();
+  const std::string dir = freshDir("ringex-plot");
+  const std::string file = dir + "/page.ps";
+  // A page in PostScript; what the end of its stream reports.
+  auto page = [&] {
+    pl.sfnam(file);
+    pl.sdev("psc");
+    pl.init();
+    pl.adv(0);
+    pl.vpor(0.12, 0.95, 0.25, 0.90);
+    pl.wind(1900, 2000, 0, 2.5);
+    pl.axes(1900, 0, "abinst", 10, 10, "abinstv", 0.5, 4);
+    return pl.end();
+  };
+
+  // A display that refuses the library after the screen check has passed.
+  const char* display = std::getenv("DISPLAY");
+  const std::string oldDisplay = display != nullptr ? display : "";
+  setenv("DISPLAY", ":65000", 1);
+  pl.sdev("win3");
+  pl.init();
+  const std::string refused = pl.end();
+  if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
+  else unsetenv("DISPLAY");
+  EXPECT_EQ(refused, "Can't open display");
+
+  // A signal: the page is larger than the file size limit (and leaves no core).
+  rlimit oldSize{}, oldCore{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldSize), 0);
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &oldCore), 0);
+  rlimit small = oldSize, none = oldCore;
+  small.rlim_cur = 1000;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &none), 0);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string signalled = page();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &oldSize), 0);
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &oldCore), 0);
+  EXPECT_EQ(signalled, "ended by signal " + std::to_string(SIGXFSZ) + " (" + strsignal(SIGXFSZ) + ")");
+
+  EXPECT_EQ(page(), "");
+  EXPECT_NE(readFile(file).find("%%EOF"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 
