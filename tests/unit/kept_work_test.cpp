@@ -137,8 +137,11 @@ TEST(KeptWork, SeriesOfOneIdentifierAreCorrectedInTheirOwnColumns) {
   ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
   ASSERT_EQ(r.original.ids[0], "BDF02A  ");
   ASSERT_EQ(r.original.ids[4], "BDF02A  ");
-  EXPECT_GE(findLine(r.lines, "          5  BDF02A     1350   1854    505"), 0) << r.run.out;
-  EXPECT_GE(findLine(r.lines, "          1  BDF02A     1641   1852    212"), 0) << r.run.out;
+  // The list after the first correction: series 5 shorter, series 1 untouched.
+  const int five = findLine(r.lines, "          5  BDF02A     1350   1854    505");
+  ASSERT_GE(five, 4) << r.run.out;
+  EXPECT_EQ(r.lines[static_cast<std::size_t>(five) - 4], "          1  BDF02A     1640   1852    213");
+  EXPECT_GE(findLine(r.lines, "          1  BDF02A     1641   1852    212", five), 0) << r.run.out;
   EXPECT_EQ(r.run.out.find("not carried"), std::string::npos);
   ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {0, 4}));
   EXPECT_EQ(r.corrected.first[4], 1350);
