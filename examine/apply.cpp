@@ -16,15 +16,18 @@ void extendAxisBack(SeriesTable& t) {
   t.IYRS.first(t.NC + 1) -= 1;
 }
 
-void refuse(const std::string& why) { platform::con().line(" *** Correction not carried into the series: " + why); }
+void refuse(const CorrectionRecord& c, const std::string& why) {
+  platform::con().line(" *** Correction of " + c.CORID.trimmed() + " not carried into the series: " + why);
+}
 }  // namespace
 
 bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, float* serbuf) {
-  if (c.IYRCOR == NO_CORRECTION) return false;
-  int j = 0;
-  for (int k = 1; k <= t.NC && j == 0; ++k)
-    if (t.IDS(k) == c.CORID) j = k;
-  if (j == 0) return false;
+  if (!c.MADE) return false;
+  const int j = c.ICOL;
+  if (j < 1 || j > t.NC) {
+    refuse(c, "column " + std::to_string(j) + " is no series of the table");
+    return false;
+  }
 
   const bool del = c.OPTC == 'D' || c.OPTC == 'd';
   const bool ins = c.OPTC == 'I' || c.OPTC == 'i';
@@ -36,15 +39,15 @@ bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, flo
   const bool after = isLetter(c.SHIFTC, 'A'), before = isLetter(c.SHIFTC, 'B');
 
   if (Y < F || Y > (ins ? L + 1 : L)) {
-    refuse("year " + std::to_string(Y) + " lies outside the series");
+    refuse(c, "year " + std::to_string(Y) + " lies outside the series");
     return false;
   }
   if (ins && after && D + N + 1 > MAXYR) {
-    refuse("the series would end beyond the table's " + std::to_string(MAXYR) + " years");
+    refuse(c, "the series would end beyond the table's " + std::to_string(MAXYR) + " years");
     return false;
   }
   if (ins && before && F - 1 < F0 && L0 - F0 + 2 > MAXYR) {
-    refuse("the common years would exceed the table's " + std::to_string(MAXYR) + " years");
+    refuse(c, "the common years would exceed the table's " + std::to_string(MAXYR) + " years");
     return false;
   }
 

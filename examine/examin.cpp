@@ -27,6 +27,16 @@ void buildLabels(PlotBlock& p, const Field<40>& FNAME, const Field<9>& TITSFX, c
   p.PLTFILE = name + "_DATA" + ".PLTS";
 }
 
+// Widens lo..hi by the cells of series l from year `from` to `to`; false when there is none.
+bool scan(const SelectionBlock& s, int iyr0, int l, int from, int to, float& lo, float& hi) {
+  for (int y = from; y <= to; ++y) {
+    const float v = s.XSEL(y - iyr0 + 1, l);
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+  }
+  return from <= to;
+}
+
 // Clip table, value range and labels for the current window, then the drawing.
 void redraw(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
   const SelectionBlock& s = selection();
@@ -41,14 +51,22 @@ void redraw(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
   p.XMINP = static_cast<float>(p.IZF);
   p.XMAXP = static_cast<float>(p.IZL);
   float smallest = 9999.0f, largest = -9999.0f;
+  bool any = false;
   int e = 0;
   for (int l = 1; l <= p.NCURVE; ++l) {
     if (!included(s, p, l)) continue;
     ++e;
-    for (int y = p.CLIPF(e); y <= p.CLIPL(e); ++y) {
-      float v = s.XSEL(y - p.IYR0 + 1, l);
-      if (v < smallest) smallest = v;
-      if (v > largest) largest = v;
+    any |= scan(s, p.IYR0, l, p.CLIPF(e), p.CLIPL(e), smallest, largest);
+  }
+  if (!any) {
+    // A window without a value is drawn as an empty frame over the values of
+    // the whole selection, or over 0 to 1 when it holds none.
+    for (int l = 1; l <= s.NSEL; ++l)
+      any |= scan(s, p.IYR0, l, std::max(s.IFIRST(l), p.IYR0), std::min(s.ILAST(l), p.IYR0 + MAXYR - 1), smallest,
+                  largest);
+    if (!any) {
+      smallest = 0.0f;
+      largest = 1.0f;
     }
   }
   p.NCURVE = m;
@@ -58,9 +76,16 @@ void redraw(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
   PLOTSR();
 }
 
-// Asks for the zoom window until both years lie within the selection's span.
-void zoom(int first, int last) {
+// Asks for the zoom window until both years lie within the selection's span;
+// false, after a message, when the span holds no year.
+bool zoom(int first, int last) {
   PlotBlock& p = plotBlock();
+  if (first > last) {
+    con().line();
+    con().line(" *** No year to zoom in on: the selection runs from" + platform::fmtInt(first, 6) + " to" +
+               platform::fmtInt(last, 6));
+    return false;
+  }
   for (;;) {
     con().line();
     con().line(" Zoom in on the" + platform::fmtInt(first, 6) + platform::fmtInt(last, 6) + " period:");
@@ -72,7 +97,7 @@ void zoom(int first, int last) {
     if (!b || *b < first || *b > last) continue;
     p.IZF = *a;
     p.IZL = *b;
-    return;
+    return true;
   }
 }
 
@@ -105,12 +130,13 @@ void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
   p.IZL = last;
   for (;;) {
     redraw(FNAME, TITSFX, XTEXT, UNITS);
-    if (c.IYRCOR != NO_CORRECTION) return;
+    if (c.MADE) return;
     for (bool drawn = false; !drawn;) {
       c.OPTC = askOption();
+      // A zoom or correction that cannot be made asks for the option again.
       switch (c.OPTC) {
         case 'Z': case 'z':
-          zoom(first, last);
+          if (!zoom(first, last)) continue;
           break;
         case 'U': case 'u':
           p.IZF = first;
@@ -121,7 +147,6 @@ void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
           con().line(" Okay, so STOP already!");
           throw platform::RunEnd{true, 0};
         case 'I': case 'i': case 'D': case 'd': case 'M': case 'm':
-          // A correction that cannot be made asks for the option again.
           if (!correctRing(c.OPTC)) continue;
           break;
         default:

@@ -44,8 +44,9 @@ void splineAll(SeriesTable& t, float* work, float* curve);
 // pass with UNITS "INDICES", any other answer leaves the table with "MILLIMETERS".
 void splinePrompt(SeriesTable& t);
 
-// Carries an insertion or deletion of the correction record into XALL, XRAW and
-// IYRS. `work` and `serbuf` hold MAXYR + 1 values. False when nothing was applied.
+// Carries an insertion or deletion of the correction record into column ICOL of
+// XALL and XRAW and its years in IYRS. `work` and `serbuf` hold MAXYR + 1 values.
+// False when nothing was applied.
 bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, float* serbuf);
 
 // The corrected file's name: the data file's whole name followed by "_COR".

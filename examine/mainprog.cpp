@@ -106,7 +106,7 @@ void chooseLayout(char FMTCH, Field<2>& DTYPE) {
 void listSeries(SeriesTable& t) {
   con().line();
   con().line("     TREE-RING SERIES READ IN FOR EXAMINATION");
-  correction().IYRCOR = NO_CORRECTION;
+  correction().MADE = false;
   for (int j = 1; j <= t.NC; ++j) {
     const int F = t.IYRS.first(j), L = t.IYRS.last(j);
     con().line("      " + fmtInt(j, 5) + "  " + t.IDS(j).str() + fmtInt(F, 7) + fmtInt(L, 7) + fmtInt(L - F + 1, 7));
@@ -114,7 +114,7 @@ void listSeries(SeriesTable& t) {
 }
 
 // Reads the picks; false when the run is to end ("/").
-bool pickSeries(SeriesTable& t, Vec<int, MAXSER>& ISEL) {
+bool pickSeries(SeriesTable& t) {
   SelectionBlock& s = selection();
   s.NSEL = 0;
   int MINF = 9999, MAXL = -9999;
@@ -136,7 +136,7 @@ bool pickSeries(SeriesTable& t, Vec<int, MAXSER>& ISEL) {
       continue;
     }
     s.NSEL += 1;
-    ISEL(s.NSEL) = *ISEQ;
+    s.ISEL(s.NSEL) = *ISEQ;
     s.SERID(s.NSEL) = t.IDS(*ISEQ);
     s.IFIRST(s.NSEL) = t.IYRS.first(*ISEQ);
     s.ILAST(s.NSEL) = t.IYRS.last(*ISEQ);
@@ -150,14 +150,14 @@ bool pickSeries(SeriesTable& t, Vec<int, MAXSER>& ISEL) {
   return s.NSEL > 0;
 }
 
-void fillSelection(SeriesTable& t, const Vec<int, MAXSER>& ISEL) {
+void fillSelection(SeriesTable& t) {
   SelectionBlock& s = selection();
   const int F0 = t.IYRS.first(t.NC + 1);
   con().line();
   con().line(" YO, THE TREE-RING SERIES SELECTED FOR EXAMINATION");
   for (int k = 1; k <= s.NSEL; ++k) {
     const int F = s.IFIRST(k), L = s.ILAST(k), N = L - F + 1, D = F - F0;
-    for (int i = 1; i <= N; ++i) s.XSEL(i, k) = t.XALL(D + i, ISEL(k));
+    for (int i = 1; i <= N; ++i) s.XSEL(i, k) = t.XALL(D + i, s.ISEL(k));
     con().line(" " + fmtInt(k, 5) + "  " + s.SERID(k).str() + fmtInt(F, 7) + fmtInt(L, 7) + fmtInt(N, 7));
   }
   for (int k = 1; k <= s.NSEL; ++k) {
@@ -239,15 +239,14 @@ void MAIN() {
   t.XRAW = t.XALL;
   splinePrompt(t);
 
-  static Vec<int, MAXSER> ISEL;
   for (;;) {
     listSeries(t);
-    if (!pickSeries(t, ISEL)) break;
-    fillSelection(t, ISEL);
+    if (!pickSeries(t)) break;
+    fillSelection(t);
     con().prompt("HIT RETURN TO CONTINUE");
     con().readLine();
     EXAMIN(FNAME, "DATA FILE", "YEARS", t.UNITS);
-    if (correction().IYRCOR != NO_CORRECTION) applyCorrection(t, correction(), WORK().data(), SERBUF().data());
+    if (correction().MADE) applyCorrection(t, correction(), WORK().data(), SERBUF().data());
   }
   writeCorrectedFile(t, correctedName(FNAME));
   farewell();

@@ -68,6 +68,7 @@ bool correctRing(char option) {
   const int k = askSequenceNumber(s);
   BLANK(c.CORID);
   c.CORID = s.SERID(k);
+  c.ICOL = s.ISEL(k);
   const int F = s.IFIRST(k), L = s.ILAST(k), N = L - F + 1;
   const bool merge = isLetter(option, 'M'), insert = isLetter(option, 'I');
   if (N < (merge ? 2 : insert ? 0 : 1)) {
@@ -82,6 +83,7 @@ bool correctRing(char option) {
   if (insert) {
     const int Y = askYear(" Enter the year you want to INSERT", F, L + 1);
     c.IYRCOR = Y;
+    c.MADE = true;
     c.SHIFTC = askShift(" Shift series <<== [B]efore or", " Shift series ==>> [A]fter INSERT?");
     takeCopy();
     const int P = Y - F + 1;
@@ -111,8 +113,10 @@ bool correctRing(char option) {
       c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter MERGE?");
       if (isLetter(c.SHIFTC, 'B')) {
         c.IYRCOR = first;
+        c.MADE = true;
       } else if (isLetter(c.SHIFTC, 'A')) {
         c.IYRCOR = second;
+        c.MADE = true;
       }
       takeCopy();
       const int E = std::min(first, second) - F + 1;
@@ -121,6 +125,7 @@ bool correctRing(char option) {
     } else {
       const int Y = askYear(" Enter the year you want to DELETE", F, L);
       c.IYRCOR = Y;
+      c.MADE = true;
       c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter DELETE?");
       takeCopy();
       Q = Y - F + 1;

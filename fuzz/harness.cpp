@@ -397,7 +397,7 @@ class NoPlot final : public ringex::PlotLib {
   void schr(double, double) override {}
   void mtex(const std::string&, double, double, double, const std::string&) override {}
   void sfnam(const std::string&) override {}
-  void end() override {}
+  std::string end() override { return {}; }
 };
 
 // The file of the dialogue target: a series over the table's whole 2000 rows,

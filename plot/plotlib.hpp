@@ -5,6 +5,7 @@ namespace ringex {
 
 // The plotting library as the drawing uses it: one method for each library
 // call, with the library's arguments. Texts come without trailing blanks.
+// Whatever ends the library's process inside a stream ends only that stream.
 class PlotLib {
  public:
   virtual ~PlotLib() = default;
@@ -28,9 +29,10 @@ class PlotLib {
   virtual void schr(double def, double scale) = 0;
   virtual void mtex(const std::string& side, double disp, double pos, double just, const std::string& text) = 0;
   virtual void sfnam(const std::string& fnam) = 0;
-  virtual void end() = 0;
-  // Whether the screen device can open its window; the library would end the
-  // whole run if it could not.
+  // Ends the stream. Empty when it ended normally, else why the drawing failed.
+  virtual std::string end() = 0;
+  // Whether the screen device can open its window, so that a drawing without a
+  // screen is passed over with a plain message.
   virtual bool screenOpens() { return true; }
 };
 

@@ -120,7 +120,7 @@ void legend(const PlotSettings& s, const PlotBlock& p) {
 }
 
 // One plotting stream from device choice to end; on the screen the end waits
-// until the page is dismissed.
+// until the page is dismissed. A drawing that fails says why; the run goes on.
 void drawing(const PlotSettings& s, const PlotBlock& p, const SelectionBlock& sel) {
   PlotLib& pl = plotLib();
   if (s.DEV.sameText("win3") && !pl.screenOpens()) {
@@ -147,7 +147,11 @@ void drawing(const PlotSettings& s, const PlotBlock& p, const SelectionBlock& se
   pl.lab(p.XLABEL.trimmed(), p.YLABEL.trimmed(), p.PTITLE.trimmed());
   curves(s, p, sel);
   legend(s, p);
-  pl.end();
+  const std::string failed = pl.end();
+  if (!failed.empty()) {
+    con().line();
+    con().line("             *** The drawing failed: " + failed);
+  }
 }
 
 void showMenu() {
@@ -165,8 +169,8 @@ std::optional<int> menuNumber(const std::string& answer) {
   return platform::readInt(answer);
 }
 
-// The plotting library ends the whole run when it cannot open its output
-// file, so a save first makes sure that the file can be created.
+// A save first makes sure that its file can be created, so that a refusal
+// names the file and the reason before the library is asked to draw.
 bool plotFileCreatable(const std::string& name) {
   errno = ENOENT;
   std::FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "ab");

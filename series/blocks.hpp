@@ -22,6 +22,7 @@ struct SelectionBlock {
   Vec<Field<8>, MAXSER> SERID;
   Vec<int, MAXSER + 1> IFIRST;    // entry NSEL+1: the selection's first year
   Vec<int, MAXSER + 1> ILAST;     // entry NSEL+1: the selection's last year
+  Vec<int, MAXSER> ISEL;          // column of the series table that each pick came from
   Grid XSEL;                      // row r holds year IFIRST(NSEL+1) + r - 1
 };
 
@@ -41,8 +42,10 @@ struct PlotBlock {
 
 // The correction that the examination dialogue hands back.
 struct CorrectionRecord {
-  Field<8> CORID;
-  int IYRCOR = NO_CORRECTION;     // -9999: none
+  bool MADE = false;              // a correction was handed back
+  int ICOL = 0;                   // column of the series table of the corrected series
+  Field<8> CORID;                 // its identifier, for the messages
+  int IYRCOR = 0;                 // year of the correction
   char SHIFTC = ' ';              // as typed: A/a after moves, B/b before moves
   char OPTC = ' ';                // as typed: I/i insert, D/d delete, M/m merge
 };

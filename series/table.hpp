@@ -10,7 +10,6 @@ namespace ringex {
 constexpr int MAXYR = 2000;   // years per series: rows of every table
 constexpr int MAXSER = 400;   // series per file: columns of every table
 constexpr float MISSING = -9.99f;
-constexpr int NO_CORRECTION = -9999;
 
 // A 1-based vector of N entries whose every access is checked.
 template <class T, int N>

@@ -21,6 +21,7 @@ void fillPlotBlocks(const std::vector<PickedSeries>& series, int izf, int izl, c
   for (int l = 1; l <= sel.NSEL; ++l) {
     const PickedSeries& s = series[static_cast<std::size_t>(l - 1)];
     sel.SERID(l).assign(s.id);
+    sel.ISEL(l) = l;
     sel.IFIRST(l) = s.first;
     sel.ILAST(l) = s.first + static_cast<int>(s.values.size()) - 1;
     for (std::size_t i = 0; i < s.values.size(); ++i) sel.XSEL(s.first - first + 1 + static_cast<int>(i), l) = s.values[i];

@@ -14,7 +14,7 @@ struct PickedSeries {
 // izf..izl the way the examination dialogue leaves them for a drawing: clip
 // entries for the series that pass the window test, NCURVE their number, the
 // value range of the cells inside the window, the labels and the plot file
-// name built from `fname`.
+// name built from `fname`. Pick l comes from column l of the series table.
 void fillPlotBlocks(const std::vector<PickedSeries>& series, int izf, int izl,
                     const std::string& fname = "data.rwl");
 

@@ -75,6 +75,9 @@ void PlotRecorder::mtex(const std::string& side, double disp, double pos, double
   calls.push_back(call("plmtex", side, disp, pos, just, text));
 }
 void PlotRecorder::sfnam(const std::string& fnam) { calls.push_back(call("plsfnam", fnam)); }
-void PlotRecorder::end() { calls.push_back("plend"); }
+std::string PlotRecorder::end() {
+  calls.push_back("plend");
+  return {};
+}
 
 }  // namespace testing_support

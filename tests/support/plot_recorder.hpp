@@ -42,7 +42,7 @@ class PlotRecorder final : public ringex::PlotLib {
   void schr(double def, double scale) override;
   void mtex(const std::string& side, double disp, double pos, double just, const std::string& text) override;
   void sfnam(const std::string& fnam) override;
-  void end() override;
+  std::string end() override;
 };
 
 }  // namespace testing_support

@@ -160,6 +160,11 @@ void XScreen::useInThisProcess() {
   setenv("DISPLAY", display_.c_str(), 1);
 }
 
+void XScreen::killWindows(std::set<int> numbers) {
+  std::lock_guard<std::mutex> lock(m_);
+  kill_ = std::move(numbers);
+}
+
 void XScreen::finish() {
   stop_ = true;
   if (watcher_.joinable()) watcher_.join();
@@ -174,7 +179,12 @@ void XScreen::stopServer() {
 
 void XScreen::watch(Display* d) {
   const std::vector<std::string> env = environment(display_);
-  std::map<Window, Clock::time_point> open;  // PLplot windows on the screen, with their last click
+  struct Shown {
+    int number;                  // counted from 1 in the order of appearance
+    Clock::time_point since, last;  // when it appeared; its last click
+    bool kill = false, killed = false;
+  };
+  std::map<Window, Shown> open;  // PLplot windows on the screen
 
   auto takeEvents = [&] {
     while (XPending(d) > 0) {
@@ -184,8 +194,9 @@ void XScreen::watch(Display* d) {
         char* name = nullptr;
         if (XFetchName(d, ev.xmap.window, &name) != 0 && name != nullptr) {
           if (std::strstr(name, "PLplot") != nullptr && open.count(ev.xmap.window) == 0) {
-            open[ev.xmap.window] = Clock::time_point{};
-            ++appeared_;
+            const int number = ++appeared_;
+            std::lock_guard<std::mutex> lock(m_);
+            open[ev.xmap.window] = Shown{number, Clock::now(), Clock::time_point{}, kill_.count(number) > 0};
             XWindowAttributes a;
             if (XGetWindowAttributes(d, ev.xmap.window, &a) != 0) sizes_.emplace_back(a.width, a.height);
           }
@@ -200,12 +211,22 @@ void XScreen::watch(Display* d) {
 
   while (!stop_) {
     takeEvents();
-    for (auto& [w, last] : open) {
-      if (Clock::now() - last < std::chrono::milliseconds(200)) continue;
-      last = Clock::now();
+    for (auto& [w, shown] : open) {
+      std::vector<std::string> command;
+      if (shown.kill) {
+        // The page is up a moment before its connection goes.
+        if (shown.killed || Clock::now() - shown.since < std::chrono::milliseconds(300)) continue;
+        shown.killed = true;
+        ++killed_;
+        command = {"xdotool", "windowkill", std::to_string(w)};
+      } else {
+        if (Clock::now() - shown.last < std::chrono::milliseconds(200)) continue;
+        shown.last = Clock::now();
+        command = {"xdotool", "mousemove", "--window", std::to_string(w), "360", "270", "click", "3"};
+      }
       posix_spawn_file_actions_t fa;
       quiet(&fa);
-      pid_t pid = start({"xdotool", "mousemove", "--window", std::to_string(w), "360", "270", "click", "3"}, env, &fa);
+      pid_t pid = start(command, env, &fa);
       posix_spawn_file_actions_destroy(&fa);
       if (pid > 0) reap(pid, std::chrono::seconds(5));
     }
@@ -219,18 +240,20 @@ void XScreen::watch(Display* d) {
 }
 
 ScreenSession runSessionOnScreen(const std::string& input, std::string dir, std::map<std::string, std::string> env,
-                                 int timeoutSeconds) {
+                                 int timeoutSeconds, std::set<int> kill) {
   ScreenSession s;
   XScreen screen(timeoutSeconds + 30);
   if (!screen.ok()) {
     s.screenError = screen.error();
     return s;
   }
+  screen.killWindows(std::move(kill));
   env["DISPLAY"] = screen.display();
   static_cast<Session&>(s) = runSession(input, std::move(dir), env, timeoutSeconds);
   screen.finish();
   s.windowsAppeared = screen.windowsAppeared();
   s.windowsDismissed = screen.windowsDismissed();
+  s.windowsKilled = screen.windowsKilled();
   if (!screen.ok()) s.screenError = screen.error();
   return s;
 }

@@ -41,8 +41,11 @@ SeriesTable& tableOf(const std::vector<Series>& series) {
   return t;
 }
 
-CorrectionRecord record(const char* id, int year, char shift, char option) {
+// A correction made on the series in column `col`.
+CorrectionRecord record(const char* id, int col, int year, char shift, char option) {
   CorrectionRecord c;
+  c.MADE = true;
+  c.ICOL = col;
   c.CORID = id;
   c.IYRCOR = year;
   c.SHIFTC = shift;
@@ -80,7 +83,7 @@ TEST(ApplyCorrection, DeletionsByShiftAnswer) {
   };
   for (const auto& c : cases) {
     SeriesTable& t = tableOf({{"OTHER", 1900, {9, 9, 9, 9, 9, 9}}, {"ABC", 1901, {1, 2, 3, 4}}});
-    EXPECT_TRUE(apply(t, record("ABC", c.year, c.shift, 'D')));
+    EXPECT_TRUE(apply(t, record("ABC", 2, c.year, c.shift, 'D')));
     EXPECT_EQ(t.IYRS.first(2), c.first) << c.year << c.shift;
     EXPECT_EQ(t.IYRS.last(2), c.last) << c.year << c.shift;
     EXPECT_EQ(column(t, 2, 1905), c.col) << c.year << c.shift;
@@ -106,7 +109,7 @@ TEST(ApplyCorrection, InsertionsByShiftAnswer) {
   };
   for (const auto& c : cases) {
     SeriesTable& t = tableOf({{"OTHER", 1900, {9, 9, 9, 9, 9}}, {"ABC", 1901, {1, 2, 3, 4}}});
-    EXPECT_TRUE(apply(t, record("ABC", c.year, c.shift, 'I')));
+    EXPECT_TRUE(apply(t, record("ABC", 2, c.year, c.shift, 'I')));
     EXPECT_EQ(t.IYRS.first(2), c.first) << c.year << c.shift;
     EXPECT_EQ(t.IYRS.last(2), c.last) << c.year << c.shift;
     EXPECT_EQ(t.IYRS.last(3), c.l0) << c.year << c.shift;
@@ -117,13 +120,13 @@ TEST(ApplyCorrection, InsertionsByShiftAnswer) {
 TEST(ApplyCorrection, InsertionsCarryTheEndsOfTheAxis) {
   SeriesTable& t = tableOf({{"A", 1900, {1, 2, 3}}, {"B", 1901, {5, 6}}});
   // With A one year before the last year of a series ending at the latest year.
-  ASSERT_TRUE(apply(t, record("B", 1902, 'A', 'i')));
+  ASSERT_TRUE(apply(t, record("B", 2, 1902, 'A', 'i')));
   EXPECT_EQ(t.IYRS.last(3), 1903);
   EXPECT_EQ(column(t, 2, 1903), (std::vector<float>{M, 5, 0, 6}));
   EXPECT_EQ(t.XRAW(3, 2), 0.0f);
   // With B at the first year of a series beginning at the common first year:
   // every series moves one row down.
-  ASSERT_TRUE(apply(t, record("A", 1900, 'b', 'I')));
+  ASSERT_TRUE(apply(t, record("A", 1, 1900, 'b', 'I')));
   EXPECT_EQ(t.IYRS.first(3), 1899);
   EXPECT_EQ(t.IYRS.first(1), 1899);
   EXPECT_EQ(column(t, 1, 1903), (std::vector<float>{0, 1, 2, 3, M}));
@@ -135,18 +138,41 @@ TEST(ApplyCorrection, WhatIsNotApplied) {
   SeriesTable& t = tableOf({{"ABC", 1901, {1, 2, 3}}, {"ABC", 1950, {7, 8}}});
   const Grid before = t.XALL;
   testing_support::ScriptedConsole sc;
-  EXPECT_FALSE(apply(t, record("ABC", 1902, 'A', 'M')));      // a merge
-  EXPECT_FALSE(apply(t, record("XYZ", 1902, 'A', 'D')));      // no such identifier
-  EXPECT_FALSE(apply(t, record("ABC", NO_CORRECTION, 'A', 'D')));
-  EXPECT_FALSE(apply(t, record("ABC", 1900, 'A', 'D')));      // before the series
-  EXPECT_FALSE(apply(t, record("ABC", 1904, 'A', 'D')));      // after its last year
-  EXPECT_FALSE(apply(t, record("ABC", 1905, 'A', 'I')));      // beyond the year after it
+  CorrectionRecord none = record("ABC", 1, 1902, 'A', 'D');
+  none.MADE = false;
+  EXPECT_FALSE(apply(t, none));                                  // no correction made
+  EXPECT_FALSE(apply(t, record("ABC", 1, 1902, 'A', 'M')));      // a merge
+  EXPECT_FALSE(apply(t, record("ABC", 3, 1902, 'A', 'D')));      // no such column
+  EXPECT_FALSE(apply(t, record("ABC", 0, 1902, 'A', 'D')));
+  EXPECT_FALSE(apply(t, record("ABC", 1, 1900, 'A', 'D')));      // before the series
+  EXPECT_FALSE(apply(t, record("ABC", 1, 1904, 'A', 'D')));      // after its last year
+  EXPECT_FALSE(apply(t, record("ABC", 1, 1905, 'A', 'I')));      // beyond the year after it
+  EXPECT_FALSE(apply(t, record("ABC", 2, 1902, 'A', 'D')));      // a year of the other series of that name
   EXPECT_TRUE(t.XALL == before);
+  EXPECT_NE(sc.transcript().find(" *** Correction of ABC not carried into the series: year 1902 lies outside the series\n"),
+            std::string::npos)
+      << sc.transcript();
   EXPECT_EQ(t.IYRS.last(1), 1903);
-  // The first series of an identifier is the one corrected.
-  EXPECT_TRUE(apply(t, record("ABC", 1902, 'A', 'D')));
-  EXPECT_EQ(t.IYRS.last(1), 1902);
-  EXPECT_EQ(t.IYRS.last(2), 1951);
+}
+
+TEST(ApplyCorrection, EachSeriesOfOneIdentifierByItsOwnColumn) {
+  SeriesTable& t = tableOf({{"ABC", 1901, {1, 2, 3}}, {"OTHER", 1901, {5, 6}}, {"ABC", 1902, {7, 8, 9}}});
+  EXPECT_TRUE(apply(t, record("ABC", 3, 1903, 'A', 'D')));
+  EXPECT_EQ(t.IYRS.last(3), 1903);
+  EXPECT_EQ(column(t, 3, 1904), (std::vector<float>{M, 7, 9, M}));
+  EXPECT_EQ(column(t, 1, 1904), (std::vector<float>{1, 2, 3, M}));
+  EXPECT_TRUE(apply(t, record("ABC", 1, 1902, 'A', 'I')));
+  EXPECT_EQ(column(t, 1, 1904), (std::vector<float>{1, 0, 2, 3}));
+  EXPECT_EQ(column(t, 3, 1904), (std::vector<float>{M, 7, 9, M}));
+}
+
+TEST(ApplyCorrection, TheYearMinus9999IsAYearLikeAnyOther) {
+  SeriesTable& t = tableOf({{"NEG", -10001, {1, 2, 3, 4}}});  // -10001 to -9998
+  EXPECT_TRUE(apply(t, record("NEG", 1, -9999, 'A', 'D')));
+  EXPECT_EQ(t.IYRS.last(1), -9999);
+  EXPECT_EQ(column(t, 1, -9998), (std::vector<float>{1, 2, 4, M}));
+  EXPECT_TRUE(apply(t, record("NEG", 1, -9999, 'A', 'I')));
+  EXPECT_EQ(column(t, 1, -9998), (std::vector<float>{1, 2, 0, 4}));
 }
 
 TEST(ApplyCorrection, InsertionsThatDoNotFitTheTableAreRefused) {
@@ -154,17 +180,17 @@ TEST(ApplyCorrection, InsertionsThatDoNotFitTheTableAreRefused) {
   SeriesTable& t = tableOf({{"LONG", 1, full}, {"SHORT", 1500, {2, 3}}});
   const Grid before = t.XALL;
   testing_support::ScriptedConsole sc;
-  EXPECT_FALSE(apply(t, record("LONG", 100, 'A', 'I')));
-  EXPECT_FALSE(apply(t, record("LONG", 100, 'B', 'I')));
+  EXPECT_FALSE(apply(t, record("LONG", 1, 100, 'A', 'I')));
+  EXPECT_FALSE(apply(t, record("LONG", 1, 100, 'B', 'I')));
   EXPECT_NE(sc.transcript().find("not carried into the series"), std::string::npos);
   EXPECT_TRUE(t.XALL == before);
   EXPECT_EQ(t.IYRS.first(3), 1);
   EXPECT_EQ(t.IYRS.last(3), MAXYR);
   // Within the series' own years it fits: the last value drops out.
-  EXPECT_TRUE(apply(t, record("LONG", 100, ' ', 'I')));
+  EXPECT_TRUE(apply(t, record("LONG", 1, 100, ' ', 'I')));
   EXPECT_EQ(t.XALL(100, 1), 0.0f);
   EXPECT_EQ(t.XALL(MAXYR, 1), 1.0f);
   // A short series with B inside the axis is no problem.
-  EXPECT_TRUE(apply(t, record("SHORT", 1500, 'B', 'I')));
+  EXPECT_TRUE(apply(t, record("SHORT", 2, 1500, 'B', 'I')));
   EXPECT_EQ(t.IYRS.first(2), 1499);
 }

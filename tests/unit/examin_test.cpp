@@ -24,10 +24,13 @@ struct Outcome {
   bool waited = false;
 };
 
-// Runs the dialogue on the picked series with the typed answers.
-Outcome examine(const std::vector<PickedSeries>& picks, const std::string& script) {
+// Runs the dialogue on the picked series with the typed answers; `columns`
+// are the table columns that the picks came from (1, 2, ... when empty).
+Outcome examine(const std::vector<PickedSeries>& picks, const std::string& script,
+                const std::vector<int>& columns = {}) {
   fillPlotBlocks(picks, 0, 0);
-  correction().IYRCOR = NO_CORRECTION;
+  for (std::size_t k = 0; k < columns.size(); ++k) selection().ISEL(static_cast<int>(k) + 1) = columns[k];
+  correction().MADE = false;
   PlotRecorder rec;
   ScriptedConsole sc(script, true);
   Outcome o;
@@ -97,7 +100,7 @@ TEST(Examination, EntryFillsThePlotBlockAndAnUnknownAnswerReturns) {
   EXPECT_EQ(p.PLTFILE.trimmed(), "data.rwl_DATA.PLTS");
   EXPECT_EQ(p.YLABEL.trimmed(), "MILLIMETERS");
   EXPECT_EQ(p.LEGEND(2).trimmed(), "BBB");
-  EXPECT_EQ(correction().IYRCOR, NO_CORRECTION);
+  EXPECT_FALSE(correction().MADE);
   EXPECT_EQ(correction().OPTC, ' ');
   EXPECT_NE(o.transcript.find("\n\n So, like enter your option already:\n"
                               "   [Z]oom in to problem interval       Z\n"
@@ -131,13 +134,26 @@ TEST(Examination, WindowsWithoutCellsAndOneYearWindows) {
   EXPECT_EQ(plotBlock().NCURVE, 1);
   EXPECT_EQ(curveYears(o).back(), "1902-1902");
 
-  // Backwards: no cell in the window, the range stays at its starting values, and a
-  // series lying between the two years drops out until an unzoom.
+  // Backwards: no cell in the window, so the frame takes the values of the whole
+  // selection, and a series lying between the two years drops out until an unzoom.
   picks = {{"LONG", 1900, {1, 2, 3, 4, 5, 6}}, {"MID", 1902, {7, 8}}};
   o = examine(picks, C + "z\n1905\n1901\n" + C + "\n");
   EXPECT_EQ(plotBlock().NCURVE, 1);
-  EXPECT_FLOAT_EQ(plotBlock().YMINP, 9999.0f);
-  EXPECT_FLOAT_EQ(plotBlock().YMAXP, -9999.0f);
+  EXPECT_FLOAT_EQ(plotBlock().YMINP, 1.0f);
+  EXPECT_FLOAT_EQ(plotBlock().YMAXP, 8.0f);
+  const auto axes = [&o] {
+    std::vector<std::string> w;
+    for (const auto& call : o.calls)
+      if (call.rfind("plwind", 0) == 0) w.push_back(call);
+    return w;
+  }();
+  EXPECT_EQ(axes.back(), "plwind 1905 1901 1 8.5");
+
+  // A selection without a single value: a frame of 0 to 1.
+  picks = {{"NONE", 1905, {}}};
+  o = examine(picks, C + "\n");
+  EXPECT_FLOAT_EQ(plotBlock().YMINP, 0.0f);
+  EXPECT_FLOAT_EQ(plotBlock().YMAXP, 1.0f);
 
   // An inserted ring or a missing value in the window starts the range at 0.
   picks = {{"LONG", 1900, {1, 2, M, 4}}};
@@ -163,7 +179,7 @@ TEST(Examination, EndOfInputEndsTheRunAtOnce) {
 }
 
 TEST(RingCorrections, PromptsAndTheRecordOfADeletion) {
-  Outcome o = examine(kTwo, C + "D\n0\n3\nx\n2\n1899\n1907\n1903\nA\n" + C);
+  Outcome o = examine(kTwo, C + "D\n0\n3\nx\n2\n1899\n1907\n1903\nA\n" + C, {7, 5});
   EXPECT_NE(o.transcript.find("\n\n Enter the series sequence number to adjust:\n\n"
                               "       1  AAA     \n"
                               "       2  BBB     \n\n"
@@ -176,6 +192,8 @@ TEST(RingCorrections, PromptsAndTheRecordOfADeletion) {
             std::string::npos);
   EXPECT_FALSE(o.ended);
   const CorrectionRecord& c = correction();
+  EXPECT_TRUE(c.MADE);
+  EXPECT_EQ(c.ICOL, 5);  // the table column of pick 2
   EXPECT_EQ(c.CORID.trimmed(), "BBB");
   EXPECT_EQ(c.IYRCOR, 1903);
   EXPECT_EQ(c.SHIFTC, 'A');
@@ -202,7 +220,7 @@ TEST(RingCorrections, InsertionsAndDeletionsByShiftAnswer) {
   for (const auto& c : cases) {
     Outcome o = examine(kTwo, C + c.script + C);
     EXPECT_FALSE(o.ended) << c.script;
-    EXPECT_NE(correction().IYRCOR, NO_CORRECTION);
+    EXPECT_TRUE(correction().MADE);
     EXPECT_EQ(selection().IFIRST(1), c.first) << c.script;
     EXPECT_EQ(selection().ILAST(1), c.last) << c.script;
     EXPECT_EQ(cells(1, 1, 7), c.col) << c.script;
@@ -233,6 +251,7 @@ TEST(RingCorrections, MergesByShiftAnswer) {
   };
   for (const auto& c : cases) {
     Outcome o = examine(kTwo, C + c.script + C);
+    EXPECT_TRUE(correction().MADE) << c.script;
     EXPECT_EQ(correction().IYRCOR, c.record) << c.script;
     EXPECT_EQ(selection().IFIRST(1), c.first) << c.script;
     EXPECT_EQ(selection().ILAST(1), c.last) << c.script;
@@ -266,6 +285,32 @@ TEST(RingCorrections, AOneRingSeriesDeletedAndThenNothingLeftToDelete) {
   o = examine(picks, C + "d\n1\nm\n1\n\n");
   EXPECT_EQ(countOf(o.transcript, " *** Series NONE has no rings to delete\n"), 1);
   EXPECT_EQ(countOf(o.transcript, " *** Series NONE has no rings to merge\n"), 1);
-  EXPECT_EQ(correction().IYRCOR, NO_CORRECTION);
+  EXPECT_FALSE(correction().MADE);
   EXPECT_FALSE(o.ended);
+}
+
+TEST(Examination, AZoomOverASelectionWithoutYearsSaysSoAndTheDialogueGoesOn) {
+  // A one-ring series whose ring was deleted with A: first year 1905, last 1904.
+  std::vector<PickedSeries> picks = {{"EMPTY", 1905, {}}};
+  Outcome o = examine(picks, C + "z\nZ\ni\n1\n1905\na\n" + C);
+  EXPECT_FALSE(o.ended);
+  EXPECT_EQ(countOf(o.transcript, "\n\n *** No year to zoom in on: the selection runs from  1905 to  1904\n"
+                                  "\n So, like enter your option already:\n"),
+            2)
+      << o.transcript;
+  EXPECT_EQ(countOf(o.transcript, "Zoom in on the"), 0);
+  // The option prompt leads on: here to an insertion into the empty series.
+  EXPECT_TRUE(correction().MADE);
+  EXPECT_EQ(correction().IYRCOR, 1905);
+  EXPECT_EQ(selection().ILAST(1), 1905);
+}
+
+TEST(RingCorrections, ACorrectionAtTheYearMinus9999IsHandedBack) {
+  std::vector<PickedSeries> picks = {{"NEG", -10001, {1, 2, 3, 4}}};
+  Outcome o = examine(picks, C + "d\n1\n-9999\na\n" + C);
+  EXPECT_FALSE(o.ended);
+  EXPECT_TRUE(correction().MADE);
+  EXPECT_EQ(correction().IYRCOR, -9999);
+  EXPECT_EQ(countOf(o.transcript, kOptionPrompt), 1);  // returned after the redraw
+  EXPECT_EQ(cells(1, 1, 4), (std::vector<float>{1, 2, 4, M}));
 }

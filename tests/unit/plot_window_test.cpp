@@ -1,12 +1,17 @@
 // Drawings on PLplot's real X window device, on a virtual screen of the test's own.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "plot/plot.hpp"
+#include "plot/plotlib.hpp"
 #include "support/plot_fixture.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
@@ -78,6 +83,85 @@ TEST(PlotWindow, BinaryRunsOnTheScreen) {
   EXPECT_EQ(s.status, 0);
   EXPECT_NE(s.out.find(" HASTA LA BYE BYE, BABY!"), std::string::npos) << s.out;
   EXPECT_EQ(s.windowsAppeared, 0);
+}
+
+TEST(PlotLibrary, AFatalEndInsideTheLibraryEndsOnlyThatDrawing) {
+  // Without a screen only the saves draw. Each typed setting makes the library
+  // give up on the tick spacing; the reset that follows saves a whole page.
+  const char* display = std::getenv("DISPLAY");
+  const std::string oldDisplay = display != nullptr ? display : "";
+  setenv("DISPLAY", "", 1);
+  ringex::SETPLIB();
+  const std::string dir = freshDir("ringex-plot");
+  fillPlotBlocks({{"ABC01", 1950, {1.0f, 1.5f, 2.3f, 0.5f, 1.2f, 1.1f}}}, 1950, 1955, dir + "/data.rwl");
+  const std::string file = dir + "/data.rwl_DATA.PLTS";
+  for (const char* typed : {"16\n100000\n", "8\n0.00001\n", "10\n0.00001\n", "17\n-1e5\n"}) {
+    SCOPED_TRACE(typed);
+    std::filesystem::remove(file);
+    ScriptedConsole console(std::string(typed) + "s\n99\ns\nc\n", true);
+    ringex::PLOTSR();
+    const std::string shown = console.transcript();
+    EXPECT_EQ(countOf(shown, " enter option number > s\n\n"
+                             "             *** The drawing failed: pldtik: magnitude of specified tick spacing is much "
+                             "too small\n\n\n" +
+                                 std::string(15, ' ') + "|*"),
+              1)
+        << shown;
+    EXPECT_EQ(countOf(shown, "*** The drawing failed"), 1);
+    const std::string ps = readFile(file);
+    EXPECT_EQ(ps.rfind("%!PS-Adobe", 0), 0u);
+    EXPECT_NE(ps.find("%%EOF"), std::string::npos);
+  }
+  if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
+  else unsetenv("DISPLAY");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlotLibrary, WhateverEndsTheLibrarysProcessIsReportedAndTheNextStreamDraws) {
+  ringex::SETPLIB();
+  ringex::PlotLib& pl = ringex::plotLib();
+  const std::string dir = freshDir("ringex-plot");
+  const std::string file = dir + "/page.ps";
+  // A page in PostScript; what the end of its stream reports.
+  auto page = [&] {
+    pl.sfnam(file);
+    pl.sdev("psc");
+    pl.init();
+    pl.adv(0);
+    pl.vpor(0.12, 0.95, 0.25, 0.90);
+    pl.wind(1900, 2000, 0, 2.5);
+    pl.axes(1900, 0, "abinst", 10, 10, "abinstv", 0.5, 4);
+    return pl.end();
+  };
+
+  // A display that refuses the library after the screen check has passed.
+  const char* display = std::getenv("DISPLAY");
+  const std::string oldDisplay = display != nullptr ? display : "";
+  setenv("DISPLAY", ":65000", 1);
+  pl.sdev("win3");
+  pl.init();
+  const std::string refused = pl.end();
+  if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
+  else unsetenv("DISPLAY");
+  EXPECT_EQ(refused, "Can't open display");
+
+  // A signal: the page is larger than the file size limit (and leaves no core).
+  rlimit oldSize{}, oldCore{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldSize), 0);
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &oldCore), 0);
+  rlimit small = oldSize, none = oldCore;
+  small.rlim_cur = 1000;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &none), 0);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string signalled = page();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &oldSize), 0);
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &oldCore), 0);
+  EXPECT_EQ(signalled, "ended by signal " + std::to_string(SIGXFSZ) + " (" + strsignal(SIGXFSZ) + ")");
+
+  EXPECT_EQ(page(), "");
+  EXPECT_NE(readFile(file).find("%%EOF"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(PlotLibrary, FontDirectoryReplacesTheUsersSetting) {

@@ -1,0 +1,183 @@
+// Whole runs of the binary in which the user's corrections could once be lost,
+// misplaced or trapped: each must end with them in the corrected file. Every
+// plot window is on a virtual screen of the test's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/readback.hpp"
+#include "support/session.hpp"
+#include "support/tucson_text.hpp"
+#include "support/xscreen.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string C = "c\n";  // continue at the plot options menu
+const std::string kFailed = "             *** The drawing failed: ";
+const std::string kTicks = kFailed + "pldtik: magnitude of specified tick spacing is much too small";
+
+// Runs the script on `file` (a real file, or one written from `text`) and reads
+// the file and its corrected file back under the type code; the run's
+// directory goes with the object.
+struct Drive {
+  Drive(const std::string& file, const std::string& script, const std::string& text = {}, const char* dtype = "MR",
+        std::set<int> kill = {}) {
+    const std::string dir = freshDir();
+    if (text.empty()) copyReal(file, dir);
+    else writeFile(dir + "/" + file, text);
+    run = runSessionOnScreen(script, dir, {}, 60, std::move(kill));
+    lines = splitLines(run.out);
+    original = readBack(dir + "/" + file, dtype);
+    corrected = readBack(dir + "/" + file + "_COR", dtype);
+  }
+  ~Drive() { std::filesystem::remove_all(run.dir); }
+  Drive(const Drive&) = delete;
+  Drive& operator=(const Drive&) = delete;
+
+  ScreenSession run;
+  std::vector<std::string> lines;
+  ReadBack original, corrected;
+};
+
+// The run ended at its own end with the corrected file written.
+void expectCleanEnd(const Drive& r) {
+  ASSERT_TRUE(r.run.screenError.empty()) << r.run.screenError;
+  EXPECT_FALSE(r.run.timedOut);
+  EXPECT_EQ(r.run.status, 0) << r.run.err;
+  EXPECT_TRUE(r.run.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << r.run.out;
+  ASSERT_FALSE(r.corrected.end.has_value()) << "no corrected file";
+}
+
+// Every series of `b` as in `a`, except those at the places in `except`.
+void expectSameExcept(const ReadBack& a, const ReadBack& b, std::vector<std::size_t> except) {
+  ASSERT_EQ(a.ids, b.ids);
+  for (std::size_t k = 0; k < a.ids.size(); ++k) {
+    if (std::find(except.begin(), except.end(), k) != except.end()) continue;
+    EXPECT_EQ(a.first[k], b.first[k]) << a.ids[k];
+    EXPECT_EQ(a.last[k], b.last[k]) << a.ids[k];
+    EXPECT_EQ(a.milli[k], b.milli[k]) << a.ids[k];
+  }
+}
+
+// After every failure line the plot options menu follows, as after a dismissed window.
+int failuresBeforeTheMenu(const std::vector<std::string>& lines, const std::string& prefix) {
+  int n = 0;
+  for (int at = findPrefix(lines, prefix); at >= 0; at = findPrefix(lines, prefix, at + 1)) {
+    ++n;
+    EXPECT_EQ(lines[static_cast<std::size_t>(at) + 3], std::string(15, ' ') + "|************* plot options menu *************|");
+  }
+  return n;
+}
+
+std::vector<long> without(std::vector<long> v, std::size_t at) {
+  v.erase(v.begin() + static_cast<long>(at));
+  return v;
+}
+
+// ca533 from the file name to the first plot of series 3 and 7.
+const std::string kCa533 = "ca533.rwl\n\nn\n3\n7\n\n\n";
+
+}  // namespace
+
+TEST(KeptWork, ALostXConnectionEndsOnlyItsDrawing) {
+  // Window 2, the redraw after the deletion, loses its connection.
+  Drive r("ca533.rwl", kCa533 + C + "d\n1\n1600\nA\n" + C + "\n\n", {}, "MR", {2});
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  EXPECT_EQ(r.run.windowsKilled, 1);
+  EXPECT_EQ(failuresBeforeTheMenu(r.lines, kFailed + "X connection to :"), 1) << r.run.out;
+  const int failed = findPrefix(r.lines, kFailed);
+  ASSERT_GE(failed, 0) << r.run.out;
+  EXPECT_TRUE(r.lines[static_cast<std::size_t>(failed)].ends_with(" broken")) << r.lines[static_cast<std::size_t>(failed)];
+  ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {2}));
+  EXPECT_EQ(r.corrected.last[2], 1982);
+  EXPECT_EQ(r.corrected.milli[2], without(r.original.milli[2], 1600 - 1356));
+}
+
+TEST(KeptWork, TickSpacingsThatThePlottingLibraryRefuses) {
+  {
+    SCOPED_TRACE("a typed top of the value axis, then a save");
+    Drive r("ca533.rwl", kCa533 + "16\n100000\ns\n" + C + "d\n1\n1600\nA\n" + C + "\n\n");
+    ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+    EXPECT_EQ(failuresBeforeTheMenu(r.lines, kTicks), 1) << r.run.out;
+    ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {2}));
+    EXPECT_EQ(r.corrected.milli[2], without(r.original.milli[2], 1600 - 1356));
+  }
+  {
+    SCOPED_TRACE("values around 1e8 in a compact file: every drawing fails");
+    std::string header(80, ' ');
+    header.replace(0, 10, "      12=N");
+    header.replace(10, 11, "    1901=I ");
+    header.replace(21, 8, "HUGE0001");
+    header.replace(68, 12, "  5(12F5.0)~");
+    std::string values;
+    for (int v = 1000; v < 2200; v += 100) values += std::to_string(v).insert(0, 1, ' ');
+    Drive r("huge.cdf", "huge.cdf\ny\nn\n1\n\n\n" + C + "d\n1\n1905\nA\n" + C + "\n\n",
+                  "HUGE VALUES\n" + header + "\n" + values + "\n", "CD");
+    ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+    EXPECT_EQ(failuresBeforeTheMenu(r.lines, kTicks), 2) << r.run.out;
+    ASSERT_EQ(r.corrected.ids.size(), 1u) << r.corrected.transcript;
+    EXPECT_EQ(r.corrected.first[0], 1901);
+    EXPECT_EQ(r.corrected.last[0], 1911);
+    EXPECT_EQ(r.corrected.milli[0], without(r.original.milli[0], 1905 - 1901));
+    EXPECT_EQ(r.corrected.milli[0][0], 100000000000L);
+  }
+}
+
+TEST(KeptWork, SeriesOfOneIdentifierAreCorrectedInTheirOwnColumns) {
+  // viet001 holds BDF02A as series 1 (1640-1852) and series 5 (1350-1855).
+  // 1400 lies outside series 1: the deletion belongs to series 5 alone.
+  Drive r("viet001.rwl", "viet001.rwl\n\nn\n1\n5\n\n\n" + C + "d\n2\n1400\nA\n" + C +  //
+                                   "1\n\n\n" + C + "d\n1\n1700\nB\n" + C + "\n\n");
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  ASSERT_EQ(r.original.ids[0], "BDF02A  ");
+  ASSERT_EQ(r.original.ids[4], "BDF02A  ");
+  // The list after the first correction: series 5 shorter, series 1 untouched.
+  const int five = findLine(r.lines, "          5  BDF02A     1350   1854    505");
+  ASSERT_GE(five, 4) << r.run.out;
+  EXPECT_EQ(r.lines[static_cast<std::size_t>(five) - 4], "          1  BDF02A     1640   1852    213");
+  EXPECT_GE(findLine(r.lines, "          1  BDF02A     1641   1852    212", five), 0) << r.run.out;
+  EXPECT_EQ(r.run.out.find("not carried"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {0, 4}));
+  EXPECT_EQ(r.corrected.first[4], 1350);
+  EXPECT_EQ(r.corrected.last[4], 1854);
+  EXPECT_EQ(r.corrected.milli[4], without(r.original.milli[4], 1400 - 1350));
+  EXPECT_EQ(r.corrected.first[0], 1641);
+  EXPECT_EQ(r.corrected.last[0], 1852);
+  EXPECT_EQ(r.corrected.milli[0], without(r.original.milli[0], 1700 - 1640));
+}
+
+TEST(KeptWork, ACorrectionAtTheYearMinus9999) {
+  const std::string text =
+      "NEG001-10003   100   200   300\n"
+      "NEG001-10000   400   500   600   700   800   900 -9999\n";
+  Drive r("neg.rwl", "neg.rwl\n1\nn\n1\n\n\n" + C + "d\n1\n-9999\nA\n" + C + "\n\n", text);
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  EXPECT_GE(findLine(r.lines, "          1  NEG001   -10003  -9996      8"), 0) << r.run.out;
+  EXPECT_EQ(readFile(r.run.dir + "/neg.rwl_COR"),
+            "CORRECTED RING-WIDTH DATA: neg.rwl_COR                             \r\n"
+            "NEG001-10003   100   200   300\r\n"
+            "NEG001-10000   400   600   700   800   900 -9999\r\n");
+}
+
+TEST(KeptWork, AZoomOverASelectionWithoutYearsLeadsOut) {
+  // ONE's only ring is deleted with A: it runs from 1905 to 1904. Picked alone,
+  // it is drawn (and saved) as an empty frame, and a zoom says there is no year.
+  const std::string text = measSeries("ONE", 1905, 1, 150) + measSeries("TWO", 1900, 12, 120);
+  Drive r("one.rwl", "one.rwl\n1\nn\n1\n\n\n" + C + "d\n1\n1905\nA\n" + C + "1\n\n\ns\n" + C + "z\n\n\n\n", text);
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  EXPECT_GE(findLine(r.lines, "          1  ONE        1905   1904      0"), 0) << r.run.out;
+  const int said = findLine(r.lines, " *** No year to zoom in on: the selection runs from  1905 to  1904");
+  ASSERT_GE(said, 0) << r.run.out;
+  EXPECT_EQ(r.lines[static_cast<std::size_t>(said) + 2], " So, like enter your option already:");
+  EXPECT_EQ(r.run.out.find("Zoom in on the"), std::string::npos);
+  EXPECT_LT(std::filesystem::file_size(r.run.dir + "/one.rwl_DATA.PLTS"), 100000u);
+  // The ring-less series has nothing to write; TWO is whole.
+  ASSERT_EQ(r.corrected.ids, std::vector<std::string>{"TWO     "});
+  EXPECT_EQ(r.corrected.milli[0], r.original.milli[1]);
+}
