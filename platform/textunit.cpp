@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/runend.hpp"
@@ -10,10 +9,7 @@
 
 namespace platform {
 
-TextUnit::~TextUnit() {
-  close();
-  std::free(buf_);
-}
+TextUnit::~TextUnit() { close(); }
 
 // Whole runs of lines go through one buffer fill or flush.
 void TextUnit::buffer() {
@@ -36,6 +32,7 @@ bool TextUnit::openExisting(const std::string& name) {
   std::rewind(f_);
   name_ = name;
   lastStart_ = -1;
+  lineNo_ = 0;
   return true;
 }
 
@@ -47,18 +44,32 @@ bool TextUnit::createReplace(const std::string& name) {
   buffer();
   name_ = name;
   lastStart_ = -1;
+  lineNo_ = 0;
   return true;
+}
+
+Rd TextUnit::failed(int error) {
+  errno_ = error;
+  return Rd::Fail;
 }
 
 Rd TextUnit::readLine(std::string& line) {
   line.clear();
-  if (f_ == nullptr) return Rd::Fail;
+  cut_ = false;
+  if (f_ == nullptr) return failed(EBADF);
   lastStart_ = std::ftell(f_);
-  const ssize_t n = getline(&buf_, &cap_, f_);
-  if (n < 0) return std::ferror(f_) ? Rd::Fail : Rd::Eof;
-  std::string_view raw(buf_, static_cast<std::size_t>(n));
-  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
-  cookLine(raw, line);
+  int c = getc_unlocked(f_);
+  if (c == EOF) return std::ferror(f_) ? failed(errno) : Rd::Eof;
+  LineCook cook(line);
+  for (; c != '\n'; c = getc_unlocked(f_)) {
+    if (c == EOF) {
+      if (std::ferror(f_)) return failed(errno);
+      break;
+    }
+    cook.put(static_cast<char>(c));
+  }
+  cut_ = cook.cut();
+  ++lineNo_;
   return Rd::Line;
 }
 
@@ -73,6 +84,7 @@ bool TextUnit::rewind() {
   if (f_ == nullptr) return false;
   std::clearerr(f_);
   lastStart_ = -1;
+  lineNo_ = 0;
   return std::fseek(f_, 0, SEEK_SET) == 0;
 }
 
@@ -81,6 +93,7 @@ bool TextUnit::backspace() {
   std::clearerr(f_);
   bool ok = std::fseek(f_, lastStart_, SEEK_SET) == 0;
   lastStart_ = -1;
+  if (ok) lineNo_ -= 1;
   return ok;
 }
 
@@ -107,6 +120,12 @@ void TextUnit::closeDelete() {
   f_ = nullptr;
   std::remove(name_.c_str());
   lastStart_ = -1;
+}
+
+void readFailure(const TextUnit& u) { readFailure(u, std::strerror(u.readErrno())); }
+
+void readFailure(const TextUnit& u, std::string_view reason) {
+  fail(" *** Read error on " + u.name() + ": " + std::string(reason));
 }
 
 namespace {
