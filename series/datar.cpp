@@ -9,6 +9,7 @@
 #include "platform/textunit.hpp"
 #include "platform/valuelayout.hpp"
 #include "series/readers.hpp"
+#include "series/readnotes.hpp"
 
 namespace ringex {
 
@@ -20,7 +21,9 @@ void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
   std::string line;
   std::string layout;
   for (;;) {
-    if (u.readField(line, 80) != platform::Rd::Line) {
+    const platform::Rd r = u.readField(line, 80);
+    if (r == platform::Rd::Fail) lineReadFailure(u);
+    if (r == platform::Rd::Eof) {
       N = -999;
       return;
     }
@@ -32,6 +35,7 @@ void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
     if (count && first && layout.find('(') != std::string::npos && layout.find(')') != std::string::npos) {
       N = *count;
       IFY = *first;
+      noteSeriesLine(u);
       break;
     }
   }

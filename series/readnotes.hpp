@@ -18,6 +18,11 @@ void showTitle(std::string_view line);
 [[noreturn]] void endAfterMessage();
 
 // A line of the data file that could not be read ends the run at once.
-[[noreturn]] void lineReadFailure(const platform::TextUnit& u);
+[[noreturn]] inline void lineReadFailure(const platform::TextUnit& u) { platform::readFailure(u); }
+
+// The line on which the series that a reader returned last was found: its
+// header, or its first data line. READALL names it when the reading stops there.
+void noteSeriesLine(const platform::TextUnit& u);
+long seriesLine();
 
 }  // namespace ringex

@@ -70,6 +70,7 @@ void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Fie
       endAfterMessage();
     }
   }
+  noteSeriesLine(u);
   ID.assign(cols(header, 1, 6));
   IFY = first;
   N = last - first + 1;

@@ -111,7 +111,9 @@ void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, 
   std::string raw;
   for (;;) {
     BLANK(line);
-    if (u.readField(raw, 80) != platform::Rd::Line) {
+    const platform::Rd r = u.readField(raw, 80);
+    if (r == platform::Rd::Fail) lineReadFailure(u);
+    if (r == platform::Rd::Eof) {
       N = NREAD = -999;
       return;
     }
@@ -134,6 +136,7 @@ void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, 
 
     int count = TUCSON_FIELDS;
     if (++dataLines == 1) {
+      noteSeriesLine(u);
       ID.assign(d->id);
       IFY = d->year;
       count = decadeCount(IFY);
