@@ -5,12 +5,14 @@
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "series/readers.hpp"
+#include "series/writefit.hpp"
 
 namespace ringex {
 
 std::string correctedName(const Field<40>& FNAME) { return FNAME.trimmed() + "_COR"; }
 
 void writeCorrectedFile(SeriesTable& t, const std::string& name) {
+  checkCorrectedFits(t);
   platform::TextUnit& out = platform::unit(COR_UNIT);
   // Create, delete and create again: any earlier file of that name is replaced.
   if (!out.createReplace(name)) platform::fail(" *** Cannot create the corrected file " + name);

@@ -94,6 +94,15 @@ std::optional<double> readReal(std::string_view field, int decimals) {
   return negative ? -v : v;
 }
 
+bool fitsInt(long long value, int w) {
+  int n = value < 0 ? 2 : 1;
+  for (unsigned long long m = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                        : static_cast<unsigned long long>(value);
+       m >= 10; m /= 10)
+    ++n;
+  return n <= w;
+}
+
 void appendInt(std::string& out, long long value, int w) {
   if (w <= 0) return;
   // Digits from the right end of a blank field; a field too narrow is asterisks.
