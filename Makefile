@@ -1,7 +1,7 @@
 # Set-up, build, run and test on a Debian machine.
 PACKAGES := g++ cmake make pkg-config libplplot-dev plplot-driver-xwin \
             googletest libgtest-dev libgmock-dev xvfb xdotool x11-utils libx11-dev \
-            python3 python3-scipy ghostscript clang libclang-rt-14-dev
+            python3 python3-scipy ghostscript clang libclang-rt-14-dev strace
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_SECONDS := 60

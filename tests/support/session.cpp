@@ -55,12 +55,14 @@ std::string copyReal(const std::string& name, const std::string& dir) {
 }
 
 Session runSession(const std::string& input, std::string dir, const std::map<std::string, std::string>& env,
-                   int timeoutSeconds) {
+                   int timeoutSeconds, const Launch& launch) {
   Session s;
   if (dir.empty()) dir = freshDir();
   s.dir = dir;
-  const std::string inPath = dir + "/.stdin", outPath = dir + "/.stdout", errPath = dir + "/.stderr";
-  writeFile(inPath, input);
+  std::string inPath = dir + "/.stdin";
+  const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
+  if (launch.stdinPath.empty()) writeFile(inPath, input);
+  else inPath = launch.stdinPath;
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -80,12 +82,15 @@ Session runSession(const std::string& input, std::string dir, const std::map<std
   for (auto& kv : envStrings) envp.push_back(kv.data());
   envp.push_back(nullptr);
 
-  std::string bin = RINGEX_BINARY;
-  char* argv[] = {bin.data(), nullptr};
+  std::vector<std::string> command = launch.under;
+  command.push_back(RINGEX_BINARY);
+  std::vector<char*> argv;
+  for (auto& a : command) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, bin.c_str(), &fa, nullptr, argv, envp.data()) != 0) {
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) {
     posix_spawn_file_actions_destroy(&fa);
-    throw std::runtime_error("cannot start " + bin);
+    throw std::runtime_error("cannot start " + command.front());
   }
   posix_spawn_file_actions_destroy(&fa);
 
