@@ -50,6 +50,7 @@ bool TextUnit::createReplace(const std::string& name) {
 
 Rd TextUnit::failed(int error) {
   errno_ = error;
+  lastStart_ = -1;
   return Rd::Fail;
 }
 
@@ -59,7 +60,11 @@ Rd TextUnit::readLine(std::string& line) {
   if (f_ == nullptr) return failed(EBADF);
   lastStart_ = std::ftell(f_);
   int c = getc_unlocked(f_);
-  if (c == EOF) return std::ferror(f_) ? failed(errno) : Rd::Eof;
+  if (c == EOF) {
+    if (std::ferror(f_)) return failed(errno);
+    lastStart_ = -1;  // no line to step back over
+    return Rd::Eof;
+  }
   LineCook cook(line);
   for (; c != '\n'; c = getc_unlocked(f_)) {
     if (c == EOF) {

@@ -38,7 +38,8 @@ class TextUnit {
   int readErrno() const { return errno_; }
 
   bool rewind();
-  // Steps back over the line read last, so that it is read again.
+  // Steps back over the line read last, so that it is read again; false when
+  // the last read delivered no line.
   bool backspace();
 
   // Writes the text and CR LF; a failure ends the run with a message.
