@@ -28,6 +28,7 @@ using platform::Rd;
 using testing_support::Columns;
 using testing_support::joinLines;
 using testing_support::openText;
+using testing_support::runEnd;
 using testing_support::ScriptedConsole;
 using testing_support::splitLines;
 
@@ -36,17 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int U = 34;
-
-// Runs `f`; the end of the run it threw, or nothing when it returned.
-template <class F>
-std::optional<platform::RunEnd> runEnd(F f) {
-  try {
-    f();
-  } catch (const platform::RunEnd& e) {
-    return e;
-  }
-  return std::nullopt;
-}
 
 // From now on every read of the open file at `path` that the unit's buffer
 // cannot serve fails with EIO: the descriptor is replaced by one of
