@@ -43,10 +43,31 @@ void LineCook::expandTab() {
   out_.append(to - out_.size(), ' ');
 }
 
+// Characters that are neither carriage returns nor tabs: stored as far as the
+// kept columns, the rest only looked at.
+void LineCook::plain(const char* p, std::size_t n) {
+  const std::size_t room = keep_ - std::min(keep_, out_.size());
+  const std::size_t kept = std::min(room, n);
+  out_.append(p, kept);
+  for (std::size_t i = kept; i < n && !cut_; ++i) cut_ = p[i] != ' ';
+}
+
+void LineCook::append(const char* p, std::size_t n) {
+  const char* const end = p + n;
+  while (p < end) {
+    const char* q = p;
+    while (q < end && *q != '\r' && *q != '\t') ++q;
+    plain(p, static_cast<std::size_t>(q - p));
+    if (q == end) return;
+    put(*q);
+    p = q + 1;
+  }
+}
+
 std::string cookLine(std::string_view raw) {
   std::string out;
   LineCook cook(out);
-  for (char c : raw) cook.put(c);
+  cook.append(raw.data(), raw.size());
   return out;
 }
 

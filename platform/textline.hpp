@@ -31,10 +31,13 @@ class LineCook {
       out_.push_back(c);
     }
   }
+  // The same for a run of characters.
+  void append(const char* p, std::size_t n);
   bool cut() const { return cut_; }
 
  private:
   void expandTab();
+  void plain(const char* p, std::size_t n);
 
   std::string& out_;
   std::size_t keep_;

@@ -1,5 +1,6 @@
 #include "platform/textunit.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -59,19 +60,32 @@ Rd TextUnit::readLine(std::string& line) {
   cut_ = false;
   if (f_ == nullptr) return failed(EBADF);
   lastStart_ = std::ftell(f_);
-  int c = getc_unlocked(f_);
-  if (c == EOF) {
-    if (std::ferror(f_)) return failed(errno);
-    lastStart_ = -1;  // no line to step back over
-    return Rd::Eof;
-  }
   LineCook cook(line);
-  for (; c != '\n'; c = getc_unlocked(f_)) {
-    if (c == EOF) {
+  // The line a run at a time: a run ends at the line feed or when it is full.
+  char run[256];
+  long taken = 0;  // characters of the line before this run
+  for (;;) {
+    if (std::fgets(run, sizeof run, f_) == nullptr) {
       if (std::ferror(f_)) return failed(errno);
+      if (taken > 0) break;  // a last line without its line feed
+      lastStart_ = -1;       // no line to step back over
+      return Rd::Eof;
+    }
+    if (std::feof(f_)) {
+      // The last line, without its line feed: the file position tells how much
+      // of the run was read, as a zero byte may stand among its characters.
+      const long at = std::ftell(f_);
+      const long n = lastStart_ < 0 || at < 0 ? static_cast<long>(std::strlen(run)) : at - lastStart_ - taken;
+      cook.append(run, static_cast<std::size_t>(std::clamp(n, 0L, static_cast<long>(sizeof run - 1))));
       break;
     }
-    cook.put(static_cast<char>(c));
+    // Short of the end of the file the run ends at its line feed, or is full.
+    if (const void* lf = std::memchr(run, '\n', sizeof run - 1); lf != nullptr) {
+      cook.append(run, static_cast<std::size_t>(static_cast<const char*>(lf) - run));
+      break;
+    }
+    cook.append(run, sizeof run - 1);
+    taken += static_cast<long>(sizeof run - 1);
   }
   cut_ = cook.cut();
   ++lineNo_;

@@ -72,7 +72,7 @@ struct Datr {
 
 TEST(BoundedLines, KeptToTheirColumnsNumberedAcrossRewindAndBackspace) {
   const std::string path = openText(U, "first\n" + std::string(200000, 'a') + "\n" + std::string(70000, ' ') +
-                                           "\t\t \n" + std::string("\0\0ab", 4) + "\nlast");
+                                           "\t\t \n" + std::string("\0\0ab", 4) + "\n" + std::string(300, 'b') + std::string("la\0st", 5));
   platform::TextUnit& u = platform::unit(U);
   std::string line;
   EXPECT_EQ(u.lineNumber(), 0);
@@ -93,8 +93,9 @@ TEST(BoundedLines, KeptToTheirColumnsNumberedAcrossRewindAndBackspace) {
   EXPECT_EQ(u.lineNumber(), 3);
   ASSERT_EQ(u.readLine(line), Rd::Line);
   EXPECT_EQ(line, std::string("\0\0ab", 4));
+  // The last line lacks its line feed: its zero byte is kept all the same.
   ASSERT_EQ(u.readLine(line), Rd::Line);
-  EXPECT_EQ(line, "last");
+  EXPECT_EQ(line, std::string(300, 'b') + std::string("la\0st", 5));
   EXPECT_EQ(u.lineNumber(), 5);
   EXPECT_EQ(u.readLine(line), Rd::Eof);
   EXPECT_FALSE(u.backspace());  // no line was read
