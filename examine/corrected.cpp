@@ -6,12 +6,14 @@
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "series/readers.hpp"
+#include "series/writefit.hpp"
 
 namespace ringex {
 
 std::string correctedName(const Field<40>& FNAME) { return FNAME.trimmed() + "_COR"; }
 
 void writeCorrectedFile(SeriesTable& t, const std::string& name) {
+  checkCorrectedFits(t);
   platform::TextUnit& out = platform::unit(COR_UNIT);
   // The name may lead to the data file itself: a hard link, or the file that a
   // typed symbolic link named.

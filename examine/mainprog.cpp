@@ -64,9 +64,7 @@ void preview() {
   con().line(" FIRST 10 LINES OF DATA FILE:");
   std::string line;
   for (int i = 1; i <= 10; ++i) {
-    platform::Rd r = unit(DATA_UNIT).readField(line, 80);
-    if (r == platform::Rd::Fail) lineReadFailure(unit(DATA_UNIT));
-    if (r != platform::Rd::Line) break;
+    if (!platform::nextLine(unit(DATA_UNIT), line)) break;
     con().line(" " + line);
   }
   rewindData();

@@ -194,8 +194,11 @@ bool integerField(Kind k, float v, double& back) {
 
 // The series of the table as the corrected file should give them back; false
 // when some value, year or identifier cannot make the round trip in the layout.
+// `fits` turns false when a value or year does not fit the layout's columns.
 // Empty series are not written.
-bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& out) {
+bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& out, bool& fits) {
+  fits = true;
+  bool ids = true;  // every identifier reads back
   const int F0 = t.IYRS.first(t.NC + 1);
   for (int j = 1; j <= t.NC; ++j) {
     Expected e;
@@ -205,13 +208,13 @@ bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& o
     const ringex::Field<8>& id = t.IDS(j);
     if (k == Kind::Measurements || k == Kind::Indices) {
       const bool index = k == Kind::Indices;
-      if (e.first < -99999 || last + 10 > 9999) return false;
+      if (e.first < -99999 || last + 10 > 9999) fits = false;
       // A "-" where the reader looks for the sign of a long year moves the fields.
       const int signCol = index ? 6 : 8;
-      if (last > -1000 && (id(signCol) == '-' || id(signCol - 1) == '-')) return false;
+      if (last > -1000 && (id(signCol) == '-' || id(signCol - 1) == '-')) ids = false;
       e.id = std::string(id.cols(1, idWidth(e.first, index)));
     } else if (k == Kind::Cru) {
-      if (e.first < -9999 || last > 9999) return false;
+      if (e.first < -9999 || last > 9999) fits = false;
       e.id = std::string(id.cols(1, 6));
     } else {
       e.id = id;
@@ -225,10 +228,10 @@ bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& o
       double tol = 0.0;
       if (k == Kind::Compact) {
         // Six significant digits of the size measure, then single precision.
-        if (!std::isfinite(x[i])) return false;
+        if (!std::isfinite(x[i])) fits = false;
         tol = 5.1e-6 * M + 1e-6 * std::fabs(back) + 1e-37;
       } else {
-        if (!integerField(k, x[i], back)) return false;
+        if (!integerField(k, x[i], back)) fits = false;
         tol = 1e-6 * (1.0 + std::fabs(back));
       }
       e.values.push_back(back);
@@ -236,7 +239,7 @@ bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& o
     }
     out.push_back(std::move(e));
   }
-  return true;
+  return fits && ids;
 }
 
 bool finiteValues(const ringex::SeriesTable& t) {
@@ -266,17 +269,19 @@ void tableRoad(const std::uint8_t* data, std::size_t size, const char* code, Kin
   checkTable(t);
 
   std::vector<Expected> expected;
-  const bool roundTrip = expectedBack(t, kind, expected);
+  bool fits = true;
+  const bool roundTrip = expectedBack(t, kind, expected, fits);
   const std::string cor = dataPath() + "_COR";
   const bool written = !run.ends([&] { ringex::writeCorrectedFile(t, cor); });
-  if (!written) require(!temporaryLeft(cor), "temporary file of a corrected file not written");
-  // Only the compact layout cannot write a value that is no finite number;
-  // then no corrected file is left behind.
-  if (kind == Kind::Compact && !finiteValues(t)) {
-    require(!written && !std::ifstream(cor).good(), "compact file of values that are no numbers");
+  // A value that the layout cannot hold (in the compact layout, one that is no
+  // finite number) stops the corrected file before it is created.
+  if (kind == Kind::Compact && !finiteValues(t)) require(!written, "compact file of values that are no numbers");
+  if (!written) {
+    require(!fits, "corrected file not written");
+    require(!std::ifstream(cor).good(), "corrected file left behind");
+    require(!temporaryLeft(cor), "temporary file of a corrected file not written");
     return;
   }
-  require(written, "corrected file not written");
   if (!roundTrip) return;
 
   require(unit(DATA_UNIT).openExisting(cor), "cannot open " + cor);

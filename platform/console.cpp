@@ -9,6 +9,27 @@
 
 namespace platform {
 
+namespace {
+
+// A typed line that runs on this far without its Return is no typed line.
+constexpr std::size_t RUN_ON = std::size_t{1} << 20;
+
+// The next line of `in`, kept as far as LINE_KEEP columns. False when input
+// ends before the line's Return, or the line runs on past RUN_ON characters.
+bool typedLine(std::istream& in, std::string& text) {
+  std::streambuf* typed = in.rdbuf();
+  LineCook cook(text);
+  for (std::size_t n = 0; n < RUN_ON; ++n) {
+    const int c = typed->sbumpc();
+    if (c == std::char_traits<char>::eof()) return false;
+    if (c == '\n') return true;
+    cook.put(static_cast<char>(c));
+  }
+  return false;
+}
+
+}  // namespace
+
 Console& con() {
   static Console c = [] {
     Console k;
@@ -37,15 +58,14 @@ void Console::flush() { out_->flush(); }
 
 std::string Console::readLine() {
   out_->flush();
-  std::string raw;
+  std::string text;
   // A line is typed when Return ends it: text left without one when the
   // console closes is no answer.
-  if (!std::getline(*in_, raw) || in_->eof()) {
+  if (!typedLine(*in_, text)) {
     if (echo_) *out_ << '\n';
     out_->flush();
     throw RunEnd{false, INPUT_ENDED};
   }
-  std::string text = cookLine(raw);
   if (echo_) *out_ << text << '\n';
   return text;
 }

@@ -15,9 +15,10 @@ class Console {
 
   void line(std::string_view text = {});
   void prompt(std::string_view text);
-  // The next typed line: carriage returns dropped, tabs expanded.
-  // Throws RunEnd (status INPUT_ENDED) when the console is closed, also when
-  // it closes in the middle of a line.
+  // The next typed line: carriage returns dropped, tabs expanded, kept up to
+  // LINE_KEEP columns. Throws RunEnd (status INPUT_ENDED) when the console is
+  // closed, also when it closes in the middle of a line; a line that runs on
+  // for a mebibyte without its Return counts as closed input.
   std::string readLine();
   // Waits until Return is pressed; what is typed is ignored.
   void waitForReturn();

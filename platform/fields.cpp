@@ -94,6 +94,20 @@ std::optional<double> readReal(std::string_view field, int decimals) {
   return negative ? -v : v;
 }
 
+bool fitsInt(long long value, int w) {
+  // w digits hold up to 10^w - 1; a sign takes one of them.
+  static constexpr unsigned long long TEN[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                               10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                               100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                               100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                               100000000000000000ULL, 1000000000000000000ULL,
+                                               10000000000000000000ULL};
+  if (w <= 0) return false;
+  if (w >= 20) return true;
+  if (value >= 0) return static_cast<unsigned long long>(value) < TEN[w];
+  return 0ULL - static_cast<unsigned long long>(value) < TEN[w - 1];
+}
+
 void appendInt(std::string& out, long long value, int w) {
   if (w <= 0) return;
   // Digits from the right end of a blank field; a field too narrow is asterisks.

@@ -12,8 +12,10 @@ std::optional<int> readInt(std::string_view field);
 // A real with `decimals` implied decimal places; a written point overrides them.
 std::optional<double> readReal(std::string_view field, int decimals);
 
+// True when the number's digits and sign take at most w columns.
+bool fitsInt(long long value, int w);
 // Fixed-column output, right-justified in w columns; a number too wide for its
-// field shows as w asterisks.
+// field (see fitsInt) shows as w asterisks.
 std::string fmtInt(long long value, int w);
 // The same field appended to `out`.
 void appendInt(std::string& out, long long value, int w);

@@ -7,6 +7,9 @@
 namespace platform {
 
 namespace {
+// A width beyond every kept column means the same as any other such width.
+constexpr long WIDEST_TAB = 1L << 30;
+
 int readTabSize() {
   const char* v = std::getenv("TABSIZE");
   if (v == nullptr) return 8;
@@ -18,7 +21,7 @@ int readTabSize() {
   }
   if (!std::isdigit(static_cast<unsigned char>(*p))) return 0;  // no leading number: tabs stay
   long n = 0;
-  while (std::isdigit(static_cast<unsigned char>(*p)) && n < 10000) n = n * 10 + (*p++ - '0');
+  while (std::isdigit(static_cast<unsigned char>(*p))) n = std::min(n * 10 + (*p++ - '0'), WIDEST_TAB);
   if (negative) return n == 0 ? 0 : 8;
   return static_cast<int>(n);
 }
@@ -29,32 +32,42 @@ int tabWidth() {
   return width;
 }
 
-void cookLine(std::string_view raw, std::string& out) {
-  const int tab = tabWidth();
-  out.clear();
-  if (tab == 0 || raw.find('\t') == std::string_view::npos) {
-    // Only carriage returns to drop: copy the runs between them.
-    for (std::size_t at = 0; at < raw.size();) {
-      const std::size_t cr = std::min(raw.find('\r', at), raw.size());
-      out.append(raw.substr(at, cr - at));
-      at = cr + 1;
-    }
-    return;
-  }
-  for (char ch : raw) {
-    if (ch == '\r') continue;
-    if (ch == '\t' && tab > 0) {
-      do out.push_back(' ');
-      while (out.size() % static_cast<std::size_t>(tab) != 0);
-      continue;
-    }
-    out.push_back(ch);
+LineCook::LineCook(std::string& out, std::size_t keep)
+    : out_(out), keep_(keep), tab_(static_cast<std::size_t>(tabWidth())) {
+  out_.clear();
+}
+
+// Blanks up to the next multiple of the tab width, as far as the kept columns.
+void LineCook::expandTab() {
+  const std::size_t to = std::min(keep_, (out_.size() / tab_ + 1) * tab_);
+  out_.append(to - out_.size(), ' ');
+}
+
+// Characters that are neither carriage returns nor tabs: stored as far as the
+// kept columns, the rest only looked at.
+void LineCook::plain(const char* p, std::size_t n) {
+  const std::size_t room = keep_ - std::min(keep_, out_.size());
+  const std::size_t kept = std::min(room, n);
+  out_.append(p, kept);
+  for (std::size_t i = kept; i < n && !cut_; ++i) cut_ = p[i] != ' ';
+}
+
+void LineCook::append(const char* p, std::size_t n) {
+  const char* const end = p + n;
+  while (p < end) {
+    const char* q = p;
+    while (q < end && *q != '\r' && *q != '\t') ++q;
+    plain(p, static_cast<std::size_t>(q - p));
+    if (q == end) return;
+    put(*q);
+    p = q + 1;
   }
 }
 
 std::string cookLine(std::string_view raw) {
   std::string out;
-  cookLine(raw, out);
+  LineCook cook(out);
+  cook.append(raw.data(), raw.size());
   return out;
 }
 

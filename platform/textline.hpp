@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,11 +9,45 @@ namespace platform {
 // 0 means tabs are kept as they are.
 int tabWidth();
 
+// Columns of a line that are kept, of a data file line and of a typed answer
+// alike: far more than any reader looks at. The rest of a line is read past.
+constexpr std::size_t LINE_KEEP = std::size_t{1} << 16;
+
+// Builds the text of a line from its raw characters as they come: carriage
+// returns dropped, tabs expanded to the tab width, kept up to `keep` columns.
+// Past them nothing is stored; cut() tells whether a character other than a
+// blank was passed over there.
+class LineCook {
+ public:
+  explicit LineCook(std::string& out, std::size_t keep = LINE_KEEP);
+  void put(char c) {
+    if (c == '\r') return;
+    const bool tab = c == '\t' && tab_ > 0;
+    if (out_.size() >= keep_) {
+      cut_ = cut_ || (c != ' ' && !tab);
+    } else if (tab) {
+      expandTab();
+    } else {
+      out_.push_back(c);
+    }
+  }
+  // The same for a run of characters.
+  void append(const char* p, std::size_t n);
+  bool cut() const { return cut_; }
+
+ private:
+  void expandTab();
+  void plain(const char* p, std::size_t n);
+
+  std::string& out_;
+  std::size_t keep_;
+  std::size_t tab_;
+  bool cut_ = false;
+};
+
 // Turns a raw line as read (line feed already removed) into the text the
-// readers see: carriage returns dropped, tabs expanded to the tab width.
+// readers see, as LineCook does.
 std::string cookLine(std::string_view raw);
-// The same into `out`, which keeps its storage from line to line.
-void cookLine(std::string_view raw, std::string& out);
 
 // Columns from..to (1-based, inclusive) of a line, blank-padded when short.
 std::string cols(std::string_view line, int from, int to);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -16,10 +17,7 @@
 
 namespace platform {
 
-TextUnit::~TextUnit() {
-  close();
-  std::free(buf_);
-}
+TextUnit::~TextUnit() { close(); }
 
 // Whole runs of lines go through one buffer fill or flush.
 void TextUnit::buffer() {
@@ -99,6 +97,7 @@ Opened TextUnit::openForReading(const std::string& name) {
   }
   name_ = name;
   lastStart_ = -1;
+  lineNo_ = 0;
   return Opened::Ok;
 }
 
@@ -111,6 +110,7 @@ bool TextUnit::createReplace(const std::string& name) {
   name_ = name;
   lastStart_ = -1;
   start_ = 0;
+  lineNo_ = 0;
   return true;
 }
 
@@ -151,6 +151,7 @@ bool TextUnit::createTemp(const std::string& name) {
   name_ = name;
   lastStart_ = -1;
   start_ = 0;
+  lineNo_ = 0;
   return true;
 }
 
@@ -192,15 +193,46 @@ bool TextUnit::isFile(const std::string& name) const {
          mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
 }
 
+Rd TextUnit::failed(int error) {
+  errno_ = error;
+  lastStart_ = -1;
+  return Rd::Fail;
+}
+
 Rd TextUnit::readLine(std::string& line) {
   line.clear();
-  if (f_ == nullptr) return Rd::Fail;
+  cut_ = false;
+  if (f_ == nullptr) return failed(EBADF);
   lastStart_ = std::ftell(f_);
-  const ssize_t n = getline(&buf_, &cap_, f_);
-  if (n < 0) return std::ferror(f_) ? Rd::Fail : Rd::Eof;
-  std::string_view raw(buf_, static_cast<std::size_t>(n));
-  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
-  cookLine(raw, line);
+  LineCook cook(line);
+  // The line a run at a time: a run ends at the line feed or when it is full.
+  char run[256];
+  long taken = 0;  // characters of the line before this run
+  for (;;) {
+    if (std::fgets(run, sizeof run, f_) == nullptr) {
+      if (std::ferror(f_)) return failed(errno);
+      if (taken > 0) break;  // a last line without its line feed
+      lastStart_ = -1;       // no line to step back over
+      return Rd::Eof;
+    }
+    if (std::feof(f_)) {
+      // The last line, without its line feed: the file position tells how much
+      // of the run was read, as a zero byte may stand among its characters.
+      const long at = std::ftell(f_);
+      const long n = lastStart_ < 0 || at < 0 ? static_cast<long>(std::strlen(run)) : at - lastStart_ - taken;
+      cook.append(run, static_cast<std::size_t>(std::clamp(n, 0L, static_cast<long>(sizeof run - 1))));
+      break;
+    }
+    // Short of the end of the file the run ends at its line feed, or is full.
+    if (const void* lf = std::memchr(run, '\n', sizeof run - 1); lf != nullptr) {
+      cook.append(run, static_cast<std::size_t>(static_cast<const char*>(lf) - run));
+      break;
+    }
+    cook.append(run, sizeof run - 1);
+    taken += static_cast<long>(sizeof run - 1);
+  }
+  cut_ = cook.cut();
+  ++lineNo_;
   return Rd::Line;
 }
 
@@ -215,6 +247,7 @@ bool TextUnit::rewind() {
   if (f_ == nullptr) return false;
   std::clearerr(f_);
   lastStart_ = -1;
+  lineNo_ = 0;
   return std::fseek(f_, start_, SEEK_SET) == 0;
 }
 
@@ -223,6 +256,7 @@ bool TextUnit::backspace() {
   std::clearerr(f_);
   bool ok = std::fseek(f_, lastStart_, SEEK_SET) == 0;
   lastStart_ = -1;
+  if (ok) lineNo_ -= 1;
   return ok;
 }
 
@@ -257,6 +291,18 @@ void TextUnit::closeDelete() {
   f_ = nullptr;
   std::remove(name_.c_str());
   lastStart_ = -1;
+}
+
+void readFailure(const TextUnit& u) { readFailure(u, std::strerror(u.readErrno())); }
+
+void readFailure(const TextUnit& u, std::string_view reason) {
+  fail(" *** Read error on " + u.name() + ": " + std::string(reason));
+}
+
+bool nextLine(TextUnit& u, std::string& line, int width) {
+  const Rd r = width < 0 ? u.readLine(line) : u.readField(line, width);
+  if (r == Rd::Fail) readFailure(u);
+  return r == Rd::Line;
 }
 
 namespace {

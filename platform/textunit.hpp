@@ -43,15 +43,24 @@ class TextUnit {
   bool isOpen() const { return f_ != nullptr; }
   const std::string& name() const { return name_; }
 
-  // The next line, carriage returns dropped and tabs expanded, at its own length.
+  // The next line, carriage returns dropped and tabs expanded, at its own length
+  // up to LINE_KEEP columns; the rest of a longer line is read past.
   // A last line without a line feed is delivered like any other.
   Rd readLine(std::string& line);
   // The next line as exactly `width` characters, blank-padded or cut.
   Rd readField(std::string& line, int width = 80);
 
+  // The line read last ran on past LINE_KEEP columns with more than blanks.
+  bool lineCut() const { return cut_; }
+  // The number of the line read last, counted from 1 at the start of the file.
+  long lineNumber() const { return lineNo_; }
+  // The system's error code of the read that failed last.
+  int readErrno() const { return errno_; }
+
   // Back to the first line (after a byte-order mark).
   bool rewind();
-  // Steps back over the line read last, so that it is read again.
+  // Steps back over the line read last, so that it is read again; false when
+  // the last read delivered no line.
   bool backspace();
 
   // Writes the text and CR LF; a failure ends the run with a message.
@@ -65,17 +74,28 @@ class TextUnit {
  private:
   void buffer();
   void discardTemp();
+  Rd failed(int error);
 
   std::FILE* f_ = nullptr;
   std::vector<char> iobuf_;
   std::string name_;
-  char* buf_ = nullptr;  // the line buffer of getline
-  std::size_t cap_ = 0;
   long lastStart_ = -1;
   long start_ = 0;      // offset of the first line: 3 after a byte-order mark
   bool temp_ = false;   // f_ is an uncommitted temporary file for name_
   std::string tempName_;
+  long lineNo_ = 0;
+  bool cut_ = false;
+  int errno_ = 0;
 };
+
+// Ends the run after a line of the unit could not be read:
+// " *** Read error on <name>: " and the system's reason, or the reason given.
+[[noreturn]] void readFailure(const TextUnit& u);
+[[noreturn]] void readFailure(const TextUnit& u, std::string_view reason);
+// The next line as `width` columns, or at its own length when `width` is
+// negative; false at the end of the file. A line that cannot be read ends the
+// run (readFailure): a read error is never the end of the file.
+bool nextLine(TextUnit& u, std::string& line, int width = 80);
 
 // The unit table: fixed storage for the whole run.
 TextUnit& unit(int n);

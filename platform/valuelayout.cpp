@@ -1,5 +1,6 @@
 #include "platform/valuelayout.hpp"
 
+#include <cmath>
 #include <cstdint>
 
 #include "platform/fields.hpp"
@@ -33,9 +34,11 @@ void store(std::span<float> out, int k, double v) {
 
 // Takes lines from the unit until `take` has delivered n values. `take`(line, k)
 // reads the values of one line, raising k for every value read (never past n);
-// false when a value of the line does not read.
+// false when a value of the line does not read. A line that cannot be read
+// ends the run; so does one longer than the kept columns when `take` looks at
+// whole lines, as a value there would be lost.
 template <class Take>
-ValuesOutcome readLines(TextUnit& u, int n, Take take) {
+ValuesOutcome readLines(TextUnit& u, int n, bool wholeLines, Take take) {
   ValuesOutcome o;
   std::string line;
   do {
@@ -44,9 +47,10 @@ ValuesOutcome readLines(TextUnit& u, int n, Take take) {
       o.status = ValuesRead::Eof;
       return o;
     }
-    if (r == Rd::Fail) {
-      o.status = ValuesRead::BadField;
-      return o;
+    if (r == Rd::Fail) readFailure(u);
+    if (wholeLines && u.lineCut()) {
+      readFailure(u, "line " + std::to_string(u.lineNumber()) + " is longer than " + std::to_string(LINE_KEEP) +
+                         " characters");
     }
     if (!take(line, o.count)) {
       o.status = ValuesRead::BadField;
@@ -89,10 +93,10 @@ std::optional<ValueLayout> parseValueLayout(std::string_view text, int columns) 
 }
 
 ValuesOutcome readUnderLayout(TextUnit& u, std::string_view layoutText, int n, std::span<float> out) {
-  if (n <= 0) return readLines(u, 0, [](const std::string&, int&) { return true; });
+  if (n <= 0) return readLines(u, 0, false, [](const std::string&, int&) { return true; });
   const std::optional<ValueLayout> lay = parseValueLayout(layoutText);
   if (!lay) return {ValuesRead::BadLayout, 0, {}};
-  return readLines(u, n, [&](const std::string& line, int& k) {
+  return readLines(u, n, false, [&](const std::string& line, int& k) {
     for (int j = 0; j < lay->repeat && k < n; ++j, ++k) {
       const std::string field = cols(line, j * lay->width + 1, (j + 1) * lay->width);
       std::optional<double> v;
@@ -109,8 +113,8 @@ ValuesOutcome readUnderLayout(TextUnit& u, std::string_view layoutText, int n, s
 }
 
 ValuesOutcome readFreeNumbers(TextUnit& u, int n, std::span<float> out) {
-  if (n <= 0) return readLines(u, 0, [](const std::string&, int&) { return true; });
-  return readLines(u, n, [&](const std::string& line, int& k) {
+  if (n <= 0) return readLines(u, 0, false, [](const std::string&, int&) { return true; });
+  return readLines(u, n, true, [&](const std::string& line, int& k) {
     for (const std::string& item : freeItems(line)) {
       if (k == n) break;
       std::optional<double> v = parseFreeReal(item);
@@ -131,6 +135,13 @@ float powerOfTen(int e) {
     if (m != 0) square = square * square;
   }
   return e < 0 ? 1.0f / power : power;
+}
+
+bool overflowsWhenScaled(std::span<const float> values, float scale) {
+  if (!std::isfinite(scale)) return true;
+  for (float v : values)
+    if (std::isfinite(v) && !std::isfinite(v * scale)) return true;
+  return false;
 }
 
 }  // namespace platform

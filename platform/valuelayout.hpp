@@ -43,17 +43,21 @@ struct ValuesOutcome {
 // the rest of its line is not read. n <= 0 reads no value (and needs no valid
 // layout) but passes over one line. Values are stored in `out` as far as it has
 // room; the rest are read and dropped, so the unit always ends up after the
-// series.
+// series. A line that cannot be read ends the run (readFailure).
 ValuesOutcome readUnderLayout(TextUnit& u, std::string_view layoutText, int n, std::span<float> out);
 
 // Reads n numbers in free form (separated by blanks or commas) from the lines
 // after the current one, over as many lines as they take; empty lines are
 // passed over and the rest of the line of the n-th number is not read. Lines are
-// taken at their full length. Storage and n <= 0 as for readUnderLayout.
+// taken at their full length: one longer than LINE_KEEP columns ends the run as
+// a read error. Storage, n <= 0 and read errors as for readUnderLayout.
 ValuesOutcome readFreeNumbers(TextUnit& u, int n, std::span<float> out);
 
 // 10 to the power e in single precision: 10^|e| by repeated squaring, each
 // product rounded to single precision, and for a negative e its reciprocal.
 float powerOfTen(int e);
+// True when the scale factor, or one of the values (finite as read) times it,
+// goes past single precision.
+bool overflowsWhenScaled(std::span<const float> values, float scale);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The compact layout: a header line with count, first year, identifier, power of
 // ten and value layout text, then the values under that layout.
+#include <cmath>
 #include <optional>
 #include <span>
 
@@ -21,6 +22,7 @@ using platform::readInt;
 namespace {
 
 constexpr int MAX_TEXT_LINES = 3;
+constexpr const char* HEADER_ERROR = " *** Header line read error in Sbr CDF: ";
 
 // The lines under a CDF error: identifier, first year, count and layout text,
 // then the offending line. Ends the run.
@@ -44,12 +46,10 @@ void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MA
   for (;;) {
     BLANK(ID);
     BLANK(layout);
-    platform::Rd r = u.readField(line, 80);
-    if (r == platform::Rd::Eof) {
+    if (!platform::nextLine(u, line)) {
       N = NREAD = -999;
       return;
     }
-    if (r == platform::Rd::Fail) lineReadFailure(u);
     // A line that is no header did not give both numbers: what did not read shows as 0.
     const std::optional<int> count = readInt(cols(line, 2, 8));
     const std::optional<int> first = readInt(cols(line, 11, 18));
@@ -57,6 +57,7 @@ void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MA
       N = *count;
       IFY = *first;
       ID.assign(cols(line, 22, 29));
+      noteSeriesLine(u);
       break;
     }
     ++textLines;
@@ -66,7 +67,7 @@ void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MA
     } else if (textLines <= MAX_TEXT_LINES) {
       con().line(" " + line);
     } else {
-      cdfError(" *** Header line read error in Sbr CDF: ", ID, 0, count.value_or(0), layout, line);
+      cdfError(HEADER_ERROR, ID, 0, count.value_or(0), layout, line);
     }
   }
 
@@ -79,6 +80,9 @@ void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MA
   const std::optional<int> E = readInt(cols(line, 69, 71));
   if (!E) platform::fail(" *** Read error on " + u.name() + ": exponent \"" + cols(line, 69, 71) + "\" in " + line);
   layout.assign(cols(line, 72, 79));
+  // A power of ten past single precision is no header: it makes every value infinite.
+  const float scale = platform::powerOfTen(*E);
+  if (!std::isfinite(scale)) cdfError(HEADER_ERROR, ID, IFY, N, layout, line);
 
   const std::span<float> values(X, static_cast<std::size_t>(N > 0 ? N : 0));
   platform::ValuesOutcome o = platform::readUnderLayout(u, layout.view(), N, values);
@@ -94,7 +98,7 @@ void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MA
     case platform::ValuesRead::Eof:
       cdfError(" *** Error reading data in Sbr CDF: ", ID, IFY, N, layout, END_OF_FILE_LINE);
   }
-  const float scale = platform::powerOfTen(*E);
+  if (platform::overflowsWhenScaled(values, scale)) cdfError(HEADER_ERROR, ID, IFY, N, layout, line);
   for (float& v : values) v = v * scale;
   NREAD = NREAD + 1;
 }

@@ -9,6 +9,7 @@
 #include "platform/textunit.hpp"
 #include "platform/valuelayout.hpp"
 #include "series/readers.hpp"
+#include "series/readnotes.hpp"
 
 namespace ringex {
 
@@ -21,7 +22,7 @@ void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
   std::string line;
   std::string layout;
   for (;;) {
-    if (u.readField(line, 80) != platform::Rd::Line) {
+    if (!platform::nextLine(u, line)) {
       N = -999;
       return;
     }
@@ -33,6 +34,7 @@ void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
     if (count && first && layout.find('(') != std::string::npos && layout.find(')') != std::string::npos) {
       N = *count;
       IFY = *first;
+      noteSeriesLine(u);
       break;
     }
   }
@@ -57,7 +59,7 @@ void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
   // on one of them. The rest are passed over.
   const int perLine = platform::parseValueLayout(layout)->repeat;
   int left = (N - 1) / perLine - o.count / perLine;
-  while (left-- > 0 && u.readLine(line) == platform::Rd::Line) {
+  while (left-- > 0 && platform::nextLine(u, line, -1)) {
   }
   N = DATAR_PASSED_OVER;
 }

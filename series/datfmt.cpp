@@ -8,9 +8,7 @@ namespace ringex {
 void DATFMT(int IUNIT, char& FMTCH) {
   std::string line;
   for (int n = 1; n <= 8; ++n) {
-    platform::Rd r = platform::unit(IUNIT).readField(line, 80);
-    if (r == platform::Rd::Eof) return;
-    if (r == platform::Rd::Fail) lineReadFailure(platform::unit(IUNIT));
+    if (!platform::nextLine(platform::unit(IUNIT), line)) return;
     int last = lenstr(line);
     FMTCH = last == 0 ? ' ' : line[static_cast<std::size_t>(last - 1)];
     if (FMTCH == '~' || FMTCH == '@' || line[0] == '|') {

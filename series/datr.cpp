@@ -10,6 +10,7 @@
 #include "platform/textunit.hpp"
 #include "platform/valuelayout.hpp"
 #include "series/readers.hpp"
+#include "series/readnotes.hpp"
 
 namespace ringex {
 
@@ -52,7 +53,7 @@ void DATR(std::string& NAME, int& N, std::span<float> X, int& IFY, int IUNIT) {
   std::string line;
   for (;;) {
     N = 0;
-    if (u.readField(line, 80) != platform::Rd::Line) return;
+    if (!platform::nextLine(u, line)) return;
     const int L = lenstr(line);
     if (L <= 1) continue;
     const char mark = line[static_cast<std::size_t>(L - 1)];
@@ -78,7 +79,13 @@ void DATR(std::string& NAME, int& N, std::span<float> X, int& IFY, int IUNIT) {
       setName(NAME, nameLength, cols(line, K2 + 3, L - 12));
       const std::span<float> values = roomFor(X, N);
       if (!valuesRead(platform::readUnderLayout(u, cols(line, L - 8, L - 1), N, values))) return;
+      // Values that the power of ten takes past single precision cannot be read:
+      // they stay as read, unscaled, like any values that failed.
       const float scale = platform::powerOfTen(*E);
+      if (platform::overflowsWhenScaled(values, scale)) {
+        platform::con().line(" >> Sbr DATR:  Read error");
+        return;
+      }
       for (float& v : values) v = v * scale;
       return;
     }

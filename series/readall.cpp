@@ -3,7 +3,9 @@
 #include "platform/console.hpp"
 #include "platform/fields.hpp"
 #include "platform/runend.hpp"
+#include "platform/textunit.hpp"
 #include "series/readers.hpp"
+#include "series/readnotes.hpp"
 
 namespace ringex {
 
@@ -23,6 +25,14 @@ bool codeIs(const Field<2>& DTYPE, const char* upper) {
     if (c != upper[i - 1]) return false;
   }
   return true;
+}
+
+// The line of a series whose count stopped the reading, when lines of the
+// file remain after it; 0 when none do.
+long stoppedAtSeries(long line) {
+  platform::TextUnit& u = platform::unit(DATA_UNIT);
+  std::string rest;
+  return platform::nextLine(u, rest, -1) ? line : 0;
 }
 
 // Shown between empty lines, then the run ends after a wait for Return.
@@ -57,6 +67,7 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
   Field<80> TITLE;
   int IFY = 0, N = 0;
   const Field<3> CEND;
+  long stoppedAt = 0;  // the line of a series below the bound, with lines after it
   for (;;) {
     BLANK(ID);
     if (reader == Reader::Tucson) {
@@ -68,7 +79,10 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
       CDF(ID, SERBUF, IFY, N, NREAD, DATA_UNIT, MAXYR, TITLE);
     }
     // An empty compact series is still a series.
-    if (N < (reader == Reader::Compact ? 0 : 1)) break;
+    if (N < (reader == Reader::Compact ? 0 : 1)) {
+      stoppedAt = NREAD == -999 ? 0 : stoppedAtSeries(seriesLine());
+      break;
+    }
     if (N > MAXYR) {
       endWithLimit(" *** Series read in exceeds maximum allowable length: " + ID.str() + "  " + fmtInt(N, 5) +
                    " > " + fmtInt(MAXYR, 5) + " MAX ***");
@@ -84,7 +98,12 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
     latest = std::max(latest, IFY + N - 1);
     for (int i = 1; i <= N; ++i) XALL(i, NC) = SERBUF[i - 1];
   }
+  // The lines after a series that stopped the reading are lost to the corrected file.
+  const std::string stopped = " *** Reading stopped at series " + ID.trimmed() + " (line " +
+                              std::to_string(stoppedAt) +
+                              "): the lines after it are not read and will not stand in the corrected file";
   if (NC == 0) {
+    if (stoppedAt > 0) con().line(stopped);
     con().line(" *** NC .LE. 0 AFTER READING TREE-RING DATA");
     throw platform::RunEnd{true, 1};
   }
@@ -93,6 +112,7 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
   con().line();
   con().line(" " + fmtInt(NC, 6) + " series from" + fmtInt(earliest, 7) + " to" + fmtInt(latest, 7) +
              fmtInt(latest - earliest + 1, 8) + " years");
+  if (stoppedAt > 0) con().line(stopped);
 }
 
 }  // namespace ringex

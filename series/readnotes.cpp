@@ -16,6 +16,12 @@ void endAfterMessage() {
   throw platform::RunEnd{true, 1};
 }
 
-void lineReadFailure(const platform::TextUnit& u) { platform::fail(" *** Read error on " + u.name()); }
+namespace {
+long noted = 0;
+}  // namespace
+
+void noteSeriesLine(const platform::TextUnit& u) { noted = u.lineNumber(); }
+
+long seriesLine() { return noted; }
 
 }  // namespace ringex

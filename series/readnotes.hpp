@@ -17,7 +17,9 @@ void showTitle(std::string_view line);
 // Ends the run after a reader's message: an empty line, then a wait for Return.
 [[noreturn]] void endAfterMessage();
 
-// A line of the data file that could not be read ends the run at once.
-[[noreturn]] void lineReadFailure(const platform::TextUnit& u);
+// The line on which the series that a reader returned last was found: its
+// header, or its first data line. READALL names it when the reading stops there.
+void noteSeriesLine(const platform::TextUnit& u);
+long seriesLine();
 
 }  // namespace ringex

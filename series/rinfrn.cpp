@@ -62,12 +62,10 @@ void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Fie
   std::string header;
   int first = 0, last = 0;
   for (;;) {
-    platform::Rd r = u.readField(header, 80);
-    if (r == platform::Rd::Eof) {
+    if (!platform::nextLine(u, header)) {
       N = NREAD = -999;
       return;
     }
-    if (r == platform::Rd::Fail) lineReadFailure(u);
     if (headerYears(header, first, last)) break;
     ++textLines;
     if (textLines == 1) {
@@ -79,6 +77,7 @@ void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Fie
       endAfterMessage();
     }
   }
+  noteSeriesLine(u);
   ID.assign(cols(header, 1, 6));
   IFY = first;
   N = last - first + 1;
@@ -89,9 +88,7 @@ void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Fie
   const int slots = N >= 1 ? OFF + N : 0;
   std::string line;
   for (int slot = 0; slot < slots;) {
-    platform::Rd r = u.readField(line, 80);
-    if (r == platform::Rd::Eof) dataError(header, END_OF_FILE_LINE);
-    if (r == platform::Rd::Fail) lineReadFailure(u);
+    if (!platform::nextLine(u, line)) dataError(header, END_OF_FILE_LINE);
     for (int s = 1; s <= 10 && slot < slots; ++s, ++slot) {
       const std::optional<double> value = platform::readReal(cols(line, 4 + 7 * s, 7 + 7 * s), 2);
       const std::optional<int> count = readInt(cols(line, 8 + 7 * s, 10 + 7 * s));

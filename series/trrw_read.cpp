@@ -111,7 +111,7 @@ bool seriesStart(platform::TextUnit& u, const Field<2>& CTYPE, Field<80>& line) 
   std::string raw;
   Field<80> after;
   for (;;) {
-    if (u.readField(raw, 80) != platform::Rd::Line) return false;
+    if (!platform::nextLine(u, raw)) return false;
     line.assign(raw);
     if (line(80) == '#') return true;
     Field<2> type = CTYPE;
@@ -123,7 +123,7 @@ bool seriesStart(platform::TextUnit& u, const Field<2>& CTYPE, Field<80>& line) 
       const int v = d->value[static_cast<std::size_t>(k)];
       if (index ? v >= INDEX_FILLER : (v == END_HUNDREDTHS || v == END_THOUSANDTHS)) return true;
     }
-    if (u.readField(raw, 80) != platform::Rd::Line) return false;
+    if (!platform::nextLine(u, raw)) return false;
     stepBack(u);
     after.assign(raw);
     const std::optional<DataLine> next = dataLine(after, type);
@@ -153,7 +153,7 @@ void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, 
   for (;;) {
     if (!held) {
       BLANK(line);
-      if (u.readField(raw, 80) != platform::Rd::Line) {
+      if (!platform::nextLine(u, raw)) {
         N = NREAD = -999;
         return;
       }
@@ -189,6 +189,7 @@ void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, 
 
     int count = TUCSON_FIELDS;
     if (++dataLines == 1) {
+      noteSeriesLine(u);
       ID.assign(d->id);
       IFY = d->year;
       count = decadeCount(IFY);

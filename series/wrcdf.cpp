@@ -11,6 +11,7 @@
 #include "platform/textunit.hpp"
 #include "platform/valuelayout.hpp"
 #include "series/readers.hpp"
+#include "series/writefit.hpp"
 
 namespace ringex {
 
@@ -21,6 +22,8 @@ namespace {
 // Below 10^-16 the powers go on as far as any finite single-precision value
 // needs (10^-34 brings the largest below 999999.5).
 constexpr int LOWEST_POWER = -37;
+// Columns of the count and of the first year in the header line.
+constexpr int HEADER_NUMBER = 8;
 
 int widthOf(int v) { return static_cast<int>(std::to_string(v).size()); }
 
@@ -82,7 +85,7 @@ void WRCDF(std::string_view NAME, const float* X, int* IX, int N, int IFY, int I
   const std::string layout = "(" + fmtInt(p, 2) + "F" + fmtInt(w, 1) + ".0)";
 
   platform::TextUnit& u = platform::unit(IUNIT);
-  u.writeLine(fmtInt(N, 8) + "=N" + fmtInt(IFY, 8) + "=I " +
+  u.writeLine(fmtInt(N, HEADER_NUMBER) + "=N" + fmtInt(IFY, HEADER_NUMBER) + "=I " +
               platform::padTo(name.substr(0, static_cast<std::size_t>(k)), 47) + fmtInt(E, 3) + layout + "~ " +
               platform::padTo(TAG, 3));
   for (int first = 0; first < N; first += p) {
@@ -90,6 +93,13 @@ void WRCDF(std::string_view NAME, const float* X, int* IX, int N, int IFY, int I
     for (int i = first; i < std::min(N, first + p); ++i) line += fmtInt(IX[i], w);
     u.writeLine(line);
   }
+}
+
+void WRCDF_unfit(int IFY, int N, const float* X, const UnfitReport& report) {
+  if (N < 1) return;
+  if (!platform::fitsInt(IFY, HEADER_NUMBER)) report(IFY, "the year");
+  for (int i = 0; i < N; ++i)
+    if (!std::isfinite(X[i])) report(IFY + i, "the value " + shownValue(X[i]));
 }
 
 }  // namespace ringex

@@ -1,9 +1,11 @@
 #pragma once
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "platform/console.hpp"
+#include "platform/runend.hpp"
 
 namespace testing_support {
 
@@ -20,5 +22,16 @@ class ScriptedConsole {
   std::istringstream in_;
   std::ostringstream out_;
 };
+
+// Runs `f`; the end of the run it threw, or nothing when it returned.
+template <class F>
+std::optional<platform::RunEnd> runEnd(F f) {
+  try {
+    f();
+  } catch (const platform::RunEnd& e) {
+    return e;
+  }
+  return std::nullopt;
+}
 
 }  // namespace testing_support

@@ -54,15 +54,15 @@ std::string copyReal(const std::string& name, const std::string& dir) {
   return name;
 }
 
-namespace {
-
-Session spawnSession(const std::vector<std::string>& command, const std::string& input, std::string dir,
-                     const std::map<std::string, std::string>& env, int timeoutSeconds) {
+Session runSession(const std::string& input, std::string dir, const std::map<std::string, std::string>& env,
+                   int timeoutSeconds, const Launch& launch) {
   Session s;
   if (dir.empty()) dir = freshDir();
   s.dir = dir;
-  const std::string inPath = dir + "/.stdin", outPath = dir + "/.stdout", errPath = dir + "/.stderr";
-  writeFile(inPath, input);
+  std::string inPath = dir + "/.stdin";
+  const std::string outPath = dir + "/.stdout", errPath = dir + "/.stderr";
+  if (launch.stdinPath.empty()) writeFile(inPath, input);
+  else inPath = launch.stdinPath;
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
@@ -82,15 +82,15 @@ Session spawnSession(const std::vector<std::string>& command, const std::string&
   for (auto& kv : envStrings) envp.push_back(kv.data());
   envp.push_back(nullptr);
 
-  std::vector<std::string> args = command;
-  args.push_back(RINGEX_BINARY);
+  std::vector<std::string> command = launch.under;
+  command.push_back(RINGEX_BINARY);
   std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
+  for (auto& a : command) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) {
     posix_spawn_file_actions_destroy(&fa);
-    throw std::runtime_error(std::string("cannot start ") + argv[0]);
+    throw std::runtime_error("cannot start " + command.front());
   }
   posix_spawn_file_actions_destroy(&fa);
 
@@ -111,18 +111,6 @@ Session spawnSession(const std::vector<std::string>& command, const std::string&
   s.out = readFile(outPath);
   s.err = readFile(errPath);
   return s;
-}
-
-}  // namespace
-
-Session runSession(const std::string& input, std::string dir, const std::map<std::string, std::string>& env,
-                   int timeoutSeconds) {
-  return spawnSession({}, input, std::move(dir), env, timeoutSeconds);
-}
-
-Session runSessionUnder(const std::vector<std::string>& command, const std::string& input, std::string dir,
-                        int timeoutSeconds) {
-  return spawnSession(command, input, std::move(dir), {}, timeoutSeconds);
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

@@ -14,16 +14,22 @@ struct Session {
   std::string dir;     // the working directory of the run
 };
 
+// How a run is started beyond its input: a command that the binary runs under
+// (a program and its options, such as strace), and a file that standard input
+// comes from in place of the input text.
+struct Launch {
+  std::vector<std::string> under;
+  std::string stdinPath;
+};
+
 // A fresh empty directory under the system's temporary directory.
 std::string freshDir(const std::string& tag = "ringex");
 
 // Runs the binary in `dir` (a fresh one when empty) with `input` on standard
 // input. `env` entries are added to the environment.
 Session runSession(const std::string& input, std::string dir = {},
-                   const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 60);
-// The same with the binary started by a command before it, as in {"strace", "-o", "log"}.
-Session runSessionUnder(const std::vector<std::string>& command, const std::string& input, std::string dir = {},
-                        int timeoutSeconds = 60);
+                   const std::map<std::string, std::string>& env = {}, int timeoutSeconds = 60,
+                   const Launch& launch = {});
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);

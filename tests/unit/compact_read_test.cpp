@@ -19,6 +19,7 @@ using platform::powerOfTen;
 using testing_support::Columns;
 using testing_support::joinLines;
 using testing_support::openText;
+using testing_support::runEnd;
 using testing_support::ScriptedConsole;
 using testing_support::splitLines;
 
@@ -57,17 +58,6 @@ std::vector<std::string> shown(const ScriptedConsole& sc) {
   std::vector<std::string> lines = splitLines(sc.transcript());
   for (std::string& l : lines) l.erase(l.find_last_not_of(' ') + 1);
   return lines;
-}
-
-// Runs a read that must end the run; the end, or nothing when it returned.
-template <class F>
-std::optional<platform::RunEnd> runEnd(F f) {
-  try {
-    f();
-  } catch (const platform::RunEnd& e) {
-    return e;
-  }
-  return std::nullopt;
 }
 
 // Writes series with WRCDF into one file on unit U and reopens it for reading.

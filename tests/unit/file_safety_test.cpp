@@ -202,7 +202,7 @@ std::vector<std::string> strace(std::vector<std::string> args) {
 int secondWriteToTheCorrectedFile() {
   static const int ordinal = [] {
     const std::string dir = withData();
-    const Session s = runSessionUnder(strace({"-o", "trace", "-e", "trace=openat,write"}), wholeRun("ca533.rwl"), dir);
+    const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60, {strace({"-o", "trace", "-e", "trace=openat,write"}), {}});
     if (s.status != 0) return -1;
     std::istringstream trace(readFile(dir + "/trace"));
     std::string fd, line;
@@ -261,7 +261,7 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
     const std::string dir = withData();
     writeFile(dir + "/ca533.rwl_COR", kOlder);
     const std::set<std::string> before = names(dir);
-    const Session s = runSessionUnder(strace({"-o", "/dev/null", "-e", inject}), wholeRun("ca533.rwl"), dir);
+    const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60, {strace({"-o", "/dev/null", "-e", inject}), {}});
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
     if (!c.message.empty()) {
       EXPECT_TRUE(s.out.ends_with(c.message + "\n")) << s.out;

@@ -98,17 +98,3 @@ TEST(Selection, ACorrectedFileThatCannotBeCreatedEndsTheRunWithAMessage) {
   for (const auto& e : fs::directory_iterator(dir)) files += e.path().filename().string().starts_with("ca533.rwl_COR");
   EXPECT_EQ(files, 1);
 }
-
-TEST(Selection, ACorrectedFileThatCannotBeWrittenWholeIsRemoved) {
-  // An exponent of 39 takes the compact values past single precision.
-  const std::string dir = freshDir();
-  writeFile(dir + "/big.cdf", "       3=N    1850=I ABC12345" + std::string(39, ' ') + " 39(16F5.0)~\n12345  700    1\n");
-  Session s = runSession("big.cdf\ny\nn\n\n\n", dir);
-  EXPECT_EQ(s.status, 1);
-  EXPECT_TRUE(s.out.ends_with(" *** Sbr WRCDF:  series ABC12345 holds a value that is no finite number and cannot be "
-                              "written\n"))
-      << s.out;
-  EXPECT_FALSE(fs::exists(dir + "/big.cdf_COR"));
-  EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);
-  for (const auto& e : fs::directory_iterator(dir)) EXPECT_FALSE(e.path().filename().string().starts_with("big.cdf_COR"));
-}

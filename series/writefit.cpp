@@ -1,0 +1,46 @@
+#include "series/writefit.hpp"
+
+#include <charconv>
+
+#include "platform/console.hpp"
+#include "platform/runend.hpp"
+#include "series/readnotes.hpp"
+
+namespace ringex {
+
+std::string shownValue(float v) {
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, r.ptr);
+}
+
+void checkCorrectedFits(const SeriesTable& t) {
+  Field<2> code = t.DTYPE;
+  if (code.sameText("MR")) code = "MW";
+  if (code.sameText("IR")) code = "IW";
+  const int F0 = t.IYRS.first(t.NC + 1);
+  int unfit = 0;
+  for (int j = 1; j <= t.NC; ++j) {
+    const int F = t.IYRS.first(j);
+    const int N = t.IYRS.last(j) - F + 1;
+    if (N < 1) continue;
+    if (F - F0 < 0 || F - F0 + N > MAXYR) platform::boundsFault("table row", F - F0 + N, MAXYR);
+    const float* X = t.XRAW.column(j) + (F - F0);
+    const UnfitReport report = [&](int year, const std::string& what) {
+      platform::con().line(" *** Series " + t.IDS(j).trimmed() + ", year " + std::to_string(year) + ": " + what +
+                           " does not fit the columns of the corrected file");
+      ++unfit;
+    };
+    if (code.sameText("CD")) {
+      WRCDF_unfit(F, N, X, report);
+    } else {
+      TRRW_unfit(t.IDS(j), F, N, X, nullptr, code, report);
+    }
+  }
+  if (unfit == 0) return;
+  platform::con().line(" *** No corrected file is written: " + std::to_string(unfit) +
+                       (unfit == 1 ? " number does" : " numbers do") + " not fit its layout");
+  endAfterMessage();
+}
+
+}  // namespace ringex

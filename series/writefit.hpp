@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "series/blocks.hpp"
+#include "series/field.hpp"
+
+namespace ringex {
+
+// Told of every number that a writer's layout cannot hold: the year it belongs
+// to (for a year field, that year) and what it is, as "the value 1234.5".
+using UnfitReport = std::function<void(int year, const std::string& what)>;
+
+// The numbers of one series that TRRW's writer (CTYPE "MW", "IW" or "CR")
+// would not write as themselves: too wide for their fields, or an index value
+// that would read back as the end of the series. Laid out as the writer does.
+void TRRW_unfit(const Field<8>& ID, int IFY, int N, const float* X, const int* NSAMP, const Field<2>& CTYPE,
+                const UnfitReport& report);
+// The same for the compact writer: values that are no finite number, and the
+// first year when its field cannot hold it.
+void WRCDF_unfit(int IFY, int N, const float* X, const UnfitReport& report);
+
+// A value as the console names it: the shortest text that reads back as it.
+std::string shownValue(float v);
+
+// Before the corrected file is created: every series of the table checked
+// against the columns of its writer. Each number that does not fit is named
+// with its series and year, and then the run ends without a corrected file.
+void checkCorrectedFits(const SeriesTable& t);
+
+}  // namespace ringex
