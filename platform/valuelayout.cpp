@@ -27,6 +27,13 @@ int unsignedAt(std::string_view s, std::size_t& i) {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A number as single precision holds it: past its range, or a number that
+// would become 0, is no value.
+bool singleHolds(double v) {
+  const float f = static_cast<float>(v);
+  return std::isfinite(f) && (f != 0.0f || v == 0.0);
+}
+
 // Stores value k when `out` has room for it.
 void store(std::span<float> out, int k, double v) {
   if (k < static_cast<int>(out.size())) out[static_cast<std::size_t>(k)] = static_cast<float>(v);
@@ -105,7 +112,7 @@ ValuesOutcome readUnderLayout(TextUnit& u, std::string_view layoutText, int n, s
       } else {
         v = readReal(field, lay->decimals);
       }
-      if (!v) return false;
+      if (!v || !singleHolds(*v)) return false;
       store(out, k, *v);
     }
     return true;
@@ -118,7 +125,7 @@ ValuesOutcome readFreeNumbers(TextUnit& u, int n, std::span<float> out) {
     for (const std::string& item : freeItems(line)) {
       if (k == n) break;
       std::optional<double> v = parseFreeReal(item);
-      if (!v) return false;
+      if (!v || !singleHolds(*v)) return false;
       store(out, k++, *v);
     }
     return true;
@@ -137,10 +144,12 @@ float powerOfTen(int e) {
   return e < 0 ? 1.0f / power : power;
 }
 
-bool overflowsWhenScaled(std::span<const float> values, float scale) {
+bool lostWhenScaled(std::span<const float> values, float scale) {
   if (!std::isfinite(scale)) return true;
-  for (float v : values)
-    if (std::isfinite(v) && !std::isfinite(v * scale)) return true;
+  for (float v : values) {
+    const float p = v * scale;
+    if (std::isfinite(v) && (!std::isfinite(p) || (p == 0.0f && v != 0.0f))) return true;
+  }
   return false;
 }
 

@@ -43,7 +43,9 @@ struct ValuesOutcome {
 // the rest of its line is not read. n <= 0 reads no value (and needs no valid
 // layout) but passes over one line. Values are stored in `out` as far as it has
 // room; the rest are read and dropped, so the unit always ends up after the
-// series. A line that cannot be read ends the run (readFailure).
+// series. A line that cannot be read ends the run (readFailure). A number that
+// single precision cannot hold (past its range, or one that would become 0) is
+// a field that does not read.
 ValuesOutcome readUnderLayout(TextUnit& u, std::string_view layoutText, int n, std::span<float> out);
 
 // Reads n numbers in free form (separated by blanks or commas) from the lines
@@ -57,7 +59,7 @@ ValuesOutcome readFreeNumbers(TextUnit& u, int n, std::span<float> out);
 // product rounded to single precision, and for a negative e its reciprocal.
 float powerOfTen(int e);
 // True when the scale factor, or one of the values (finite as read) times it,
-// goes past single precision.
-bool overflowsWhenScaled(std::span<const float> values, float scale);
+// goes past single precision, or takes a value that is not 0 to 0.
+bool lostWhenScaled(std::span<const float> values, float scale);
 
 }  // namespace platform

@@ -80,7 +80,8 @@ void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MA
   const std::optional<int> E = readInt(cols(line, 69, 71));
   if (!E) platform::fail(" *** Read error on " + u.name() + ": exponent \"" + cols(line, 69, 71) + "\" in " + line);
   layout.assign(cols(line, 72, 79));
-  // A power of ten past single precision is no header: it makes every value infinite.
+  // A power of ten past single precision is no header: it makes every value
+  // infinite (or, below it, 0).
   const float scale = platform::powerOfTen(*E);
   if (!std::isfinite(scale)) cdfError(HEADER_ERROR, ID, IFY, N, layout, line);
 
@@ -98,7 +99,7 @@ void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MA
     case platform::ValuesRead::Eof:
       cdfError(" *** Error reading data in Sbr CDF: ", ID, IFY, N, layout, END_OF_FILE_LINE);
   }
-  if (platform::overflowsWhenScaled(values, scale)) cdfError(HEADER_ERROR, ID, IFY, N, layout, line);
+  if (platform::lostWhenScaled(values, scale)) cdfError(HEADER_ERROR, ID, IFY, N, layout, line);
   for (float& v : values) v = v * scale;
   NREAD = NREAD + 1;
 }

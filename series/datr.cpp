@@ -79,10 +79,10 @@ void DATR(std::string& NAME, int& N, std::span<float> X, int& IFY, int IUNIT) {
       setName(NAME, nameLength, cols(line, K2 + 3, L - 12));
       const std::span<float> values = roomFor(X, N);
       if (!valuesRead(platform::readUnderLayout(u, cols(line, L - 8, L - 1), N, values))) return;
-      // Values that the power of ten takes past single precision cannot be read:
+      // Values that the power of ten takes past single precision (or to 0) cannot be read:
       // they stay as read, unscaled, like any values that failed.
       const float scale = platform::powerOfTen(*E);
-      if (platform::overflowsWhenScaled(values, scale)) {
+      if (platform::lostWhenScaled(values, scale)) {
         platform::con().line(" >> Sbr DATR:  Read error");
         return;
       }

@@ -274,9 +274,6 @@ TEST(Safekeeping, ValuesTheCorrectedFileCannotHoldEndTheRunBeforeItIsCreated) {
       {"a year of five digits where the line's year has four columns", "late.rwl",
        "LATE01  9990   100   100   100   100   100   100   100   100   100   100\nLATE01     0   999\n",
        "late.rwl\n1\nn\n\n\n", {" *** Series LATE01, year 10000: the year" + tail}},
-      {"a compact value that is no finite number", "big.cdf",
-       "       2=N    1850=I ABC12345" + std::string(39, ' ') + "  0(1F80.0)~\n" + std::string(80, '9') + "\n1\n",
-       "big.cdf\ny\nn\n\n\n", {" *** Series ABC12345, year 1850: the value inf" + tail}},
   };
   for (const auto& c : cases) {
     Site s = site(c.name, c.data);
@@ -328,7 +325,9 @@ TEST(Safekeeping, ACompactPowerOfTenPastSinglePrecisionIsAHeaderError) {
     const char* exponent;
     const char* values;
   } cases[] = {{"10^99 is no single-precision number", " 99", "12345  700    1"},
-               {"10^38 takes 12345 past single precision", " 38", "12345  700    1"}};
+               {"10^38 takes 12345 past single precision", " 38", "12345  700    1"},
+               {"10^-99 would make every value 0", "-99", "12345  700    1"},
+               {"10^-42 would make 700 and 1 zero", "-42", "12345  700    1"}};
   for (const auto& c : cases) {
     const std::string header =
         "       3=N    1850=I ABC12345" + std::string(39, ' ') + c.exponent + "(16F5.0)~";
@@ -342,6 +341,18 @@ TEST(Safekeeping, ACompactPowerOfTenPastSinglePrecisionIsAHeaderError) {
     EXPECT_EQ(lines[static_cast<std::size_t>(at) + 2], " " + header) << c.what;
     EXPECT_EQ(countOf(r.out, "series from"), 0) << c.what;
     expectOlderKept(s, c.what);
+  }
+  {
+    // A value past single precision is no value: the read fails as the file is read.
+    const std::string header = "       2=N    1850=I ABC12345" + std::string(39, ' ') + "  0(1F80.0)~";
+    Site s = site("big.cdf", header + "\n" + std::string(80, '9') + "\n1\n");
+    const Session r = runSession("big.cdf\ny\nn\n\n\n", s.dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::vector<std::string> lines = splitLines(r.out);
+    const int at = findLine(lines, " *** Error reading data in Sbr CDF: ");
+    ASSERT_GE(at, 0) << r.out;
+    EXPECT_EQ(lines[static_cast<std::size_t>(at) + 2], " " + std::string(80, '9'));
+    expectOlderKept(s, "a value past single precision");
   }
   // 10^38 itself, times 3, is still a number: the series reads and is written.
   const std::string header = "       1=N    1850=I ABC12345" + std::string(39, ' ') + " 38(16F5.0)~";

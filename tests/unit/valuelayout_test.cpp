@@ -87,6 +87,11 @@ TEST(ValueLayoutRead, FailuresSayWhereTheReadStopped) {
       {"(3F4.0)", "   1   2\n   3  4a   5\nrest\n", 5, ValuesRead::BadField, 4, "   3  4a   5", "rest"},
       {"(3F4.0)", "  12 12-\nrest\n", 3, ValuesRead::BadField, 1, "  12 12-", "rest"},
       {"(3I4)", " 1.5\nrest\n", 1, ValuesRead::BadField, 0, " 1.5", "rest"},
+      // Numbers that single precision cannot hold: past its range, or made 0.
+      {"(1F45.0)", "     4000000000000000000000000000000000000000\nrest\n", 1, ValuesRead::BadField, 0,
+       "     4000000000000000000000000000000000000000", "rest"},
+      {"(1F6.50)", "    12\nrest\n", 1, ValuesRead::BadField, 0, "    12", "rest"},
+      {"(1F6.50)", "     0\nrest\n", 1, ValuesRead::Ok, 1, "", "rest"},
       {"(3F4.0)", "   1   2   3\n   4\n", 7, ValuesRead::Eof, 6, "", "<none>"},
       {"(3X4.0)", "   1\nrest\n", 1, ValuesRead::BadLayout, 0, "", "   1"},
       // No value to read: one line is passed over, and the layout is not looked at.
@@ -128,6 +133,11 @@ TEST(FreeNumbers, CountOverAsManyLinesAsItTakes) {
   EXPECT_EQ(o.status, ValuesRead::BadField);
   EXPECT_EQ(o.count, 3);
   EXPECT_EQ(o.line, "3 x 5");
+
+  openText(U, joinLines({"1 2", "3e39 4 5"}));
+  o = readFreeNumbers(unit(U), 5, x);
+  EXPECT_EQ(o.status, ValuesRead::BadField);
+  EXPECT_EQ(o.count, 2);
 
   openText(U, joinLines({"1 2", "3"}));
   o = readFreeNumbers(unit(U), 5, x);
