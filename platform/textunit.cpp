@@ -35,11 +35,23 @@ char tempPath[PATH_MAX];
 volatile std::sig_atomic_t tempPending = 0;
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The other signals that end a process unless handled, SIGABRT (an exception
+// that nothing catches) among them. Memory and instruction faults are left to
+// the default and to the sanitizers.
+constexpr int kOtherEnds[] = {SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                              SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT, SIGABRT};
+
+template <class F>
+void forEachEndingSignal(F f) {
+  for (int sig : kEndSignals) f(sig);
+  for (int sig : kOtherEnds) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 sigset_t endSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kEndSignals) sigaddset(&set, sig);
+  forEachEndingSignal([&](int sig) { sigaddset(&set, sig); });
   return set;
 }
 
@@ -60,7 +72,10 @@ class SignalsHeld {
 
 extern "C" void onEndSignal(int sig) {
   if (tempPending != 0) unlink(tempPath);
-  _exit(128 + sig);
+  if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) _exit(128 + sig);
+  // Delivered again, as it would have been, once the handler returns.
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
 }  // namespace
@@ -325,13 +340,15 @@ void removeTempFileOnSignals() {
   struct sigaction action {};
   action.sa_handler = onEndSignal;
   action.sa_mask = endSignals();
-  for (int sig : kEndSignals) {
+  forEachEndingSignal([&](int sig) {
     // A signal ignored from the start (as under nohup) stays ignored.
     struct sigaction was {};
-    if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+    if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;
     sigaction(sig, &action, nullptr);
-  }
+  });
+  // Past the size limit a write fails (EFBIG) and the file is given up like
+  // any other that cannot be written.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace platform
-

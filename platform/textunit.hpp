@@ -102,7 +102,9 @@ TextUnit& unit(int n);
 void closeAllUnits();
 
 // From here on SIGINT, SIGTERM and SIGHUP remove an uncommitted temporary file
-// and end the process with status 128 + the signal.
+// and end the process with status 128 + the signal; every other signal that
+// ends a process removes it and then ends the process as it would have. A
+// file that grows past the size limit is a write error, not a signal.
 void removeTempFileOnSignals();
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -231,16 +232,18 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
     std::string syscall;
     int when;            // the call of that syscall that it hits; 0: the first
     std::string action;  // what strace does there
-    int status;
+    int status;          // -1: ended by a signal
     Cor cor;
     std::string message;
+    int signal = 0;                  // the signal that ends it
+    std::vector<std::string> under = {};  // what the run (and strace) runs under
   };
   std::vector<Case> cases;
-  const struct {
+  struct Sig {
     const char* name;
     int number;
-  } signals[] = {{"SIGINT", 2}, {"SIGTERM", 15}, {"SIGHUP", 1}};
-  for (const auto& sig : signals) {
+  };
+  for (const Sig& sig : {Sig{"SIGINT", SIGINT}, Sig{"SIGTERM", SIGTERM}, Sig{"SIGHUP", SIGHUP}}) {
     const std::string action = std::string("signal=") + sig.name;
     // Just created, half written, written out but not in place, renamed.
     cases.push_back({"fchmod", 0, action, 128 + sig.number, Cor::Older, ""});
@@ -254,15 +257,25 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
                    " *** Cannot write the corrected file ca533.rwl_COR: Input/output error"});
   cases.push_back({"rename", 0, "error=EACCES", 1, Cor::Older,
                    " *** Cannot write the corrected file ca533.rwl_COR: Permission denied"});
+  // Any other signal that ends the process ends it as it would, without the
+  // temporary file; a file past the size limit is a write error.
+  for (const Sig& sig : {Sig{"SIGPIPE", SIGPIPE}, Sig{"SIGUSR1", SIGUSR1}, Sig{"SIGALRM", SIGALRM}})
+    cases.push_back({"write", midWrite, std::string("signal=") + sig.name, -1, Cor::Older, "", sig.number});
+  cases.push_back({"", 0, "", 1, Cor::Older, " *** Write error on ca533.rwl_COR: File too large", 0,
+                   {"sh", "-c", "ulimit -f 100 && exec \"$0\""}});
   for (const Case& c : cases) {
     const std::string inject =
-        "inject=" + c.syscall + ":" + c.action + (c.when > 0 ? ":when=" + std::to_string(c.when) : "");
-    SCOPED_TRACE(inject);
+        c.syscall.empty() ? "" : "inject=" + c.syscall + ":" + c.action + (c.when > 0 ? ":when=" + std::to_string(c.when) : "");
+    SCOPED_TRACE(inject.empty() ? c.under.back() : inject);
     const std::string dir = withData();
     writeFile(dir + "/ca533.rwl_COR", kOlder);
     const std::set<std::string> before = names(dir);
-    const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60, {strace({"-o", "/dev/null", "-e", inject}), {}});
+    std::vector<std::string> under = c.under;
+    if (!inject.empty())
+      for (const std::string& arg : strace({"-o", "/dev/null", "-e", inject})) under.push_back(arg);
+    const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60, {under, {}});
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
+    EXPECT_EQ(s.signal, c.signal);
     if (!c.message.empty()) {
       EXPECT_TRUE(s.out.ends_with(c.message + "\n")) << s.out;
     }
