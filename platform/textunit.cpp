@@ -202,10 +202,14 @@ void TextUnit::discardTemp() {
   temp_ = false;
 }
 
-bool TextUnit::isFile(const std::string& name) const {
-  struct stat mine {}, there {};
-  return f_ != nullptr && fsName(name) && ::fstat(fileno(f_), &mine) == 0 && ::lstat(name.c_str(), &there) == 0 &&
-         mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+Same TextUnit::sameFile(const std::string& name) const {
+  if (!fsName(name)) return Same::No;
+  struct stat there {};
+  if (::lstat(name.c_str(), &there) != 0) return errno == ENOENT ? Same::No : Same::Unknown;
+  if (f_ == nullptr) return Same::No;
+  struct stat mine {};
+  if (::fstat(fileno(f_), &mine) != 0) return Same::Unknown;
+  return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino ? Same::Yes : Same::No;
 }
 
 Rd TextUnit::failed(int error) {

@@ -12,6 +12,8 @@ enum class Rd { Line, Eof, Fail };
 // file, no access, a name the file system cannot take), or it is no regular file.
 enum class Opened { Ok, NotFound, NotAFile };
 
+enum class Same { No, Yes, Unknown };
+
 // A text file on a numbered unit: opened by name as an existing file or created
 // (replacing any file of that name), read line by line, rewound, stepped back one
 // line, written with CR LF line ends, closed or closed with delete.
@@ -37,9 +39,10 @@ class TextUnit {
   // False, with errno set, when the file could not be written out or put in
   // place; the temporary file is gone then and nothing stands changed.
   bool commit();
-  // True when the directory entry `name` (a link there not followed) is this
-  // unit's open file.
-  bool isFile(const std::string& name) const;
+  // Whether the directory entry `name` (a link there not followed) is this
+  // unit's open file. No entry of that name is not; an entry that cannot be
+  // looked at is Unknown, with errno set.
+  Same sameFile(const std::string& name) const;
   bool isOpen() const { return f_ != nullptr; }
   const std::string& name() const { return name_; }
 

@@ -328,3 +328,34 @@ TEST(FileSafety, ConsoleInputThatEndsEarlyIsReportedWithStatusThree) {
     fs::remove_all(dir);
   }
 }
+
+TEST(FileSafety, ACorrectedNameThatCannotBeLookedAtIsNotWritten) {
+  // The typed name is a link to link.rwl_COR, which holds the data: when the
+  // look at link.rwl_COR fails, it is not taken for another file and replaced.
+  const std::string dir = withData();
+  fs::rename(dir + "/ca533.rwl", dir + "/link.rwl_COR");
+  fs::create_symlink("link.rwl_COR", dir + "/link.rwl");
+  const std::vector<std::string> traced = strace({"-o", "trace", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat"});
+  ASSERT_EQ(runSession(wholeRun("link.rwl"), dir, {}, 60, {traced, {}}).status, 1);
+  // The ordinal of the look at the entry itself, the link not followed.
+  std::istringstream trace(readFile(dir + "/trace"));
+  int calls = 0, look = 0;
+  for (std::string line; std::getline(trace, line) && look == 0;) {
+    if (line.starts_with("+++")) break;
+    ++calls;
+    if (line.find("\"link.rwl_COR\"") != std::string::npos &&
+        (line.starts_with("lstat(") || line.find("AT_SYMLINK_NOFOLLOW") != std::string::npos))
+      look = calls;
+  }
+  ASSERT_GT(look, 0) << readFile(dir + "/trace");
+  fs::remove(dir + "/trace");
+  const std::set<std::string> before = names(dir);
+  const std::string inject = "inject=newfstatat,lstat:error=EIO:when=" + std::to_string(look);
+  const Session s = runSession(wholeRun("link.rwl"), dir, {}, 60,
+                               {strace({"-o", "/dev/null", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat", "-e", inject}), {}});
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_TRUE(s.out.ends_with(" *** Cannot create the corrected file link.rwl_COR: Input/output error\n")) << s.out;
+  EXPECT_EQ(names(dir), before);
+  EXPECT_TRUE(readFile(dir + "/link.rwl_COR") == readFile(realPath("ca533.rwl"))) << "the data file changed";
+  fs::remove_all(dir);
+}
