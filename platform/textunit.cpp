@@ -355,4 +355,18 @@ void removeTempFileOnSignals() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+std::string makeWayFor(const std::string& name) {
+  for (const TextUnit& u : units()) {
+    if (!u.isOpen()) continue;
+    const Same same = u.sameFile(name);
+    if (same == Same::Unknown) return std::strerror(errno);
+    if (same == Same::Yes) return "it is the data file itself";
+  }
+  struct stat there {};
+  if (!fsName(name) || ::lstat(name.c_str(), &there) != 0) return {};
+  const bool onlyName = S_ISREG(there.st_mode) && there.st_nlink == 1;
+  if (!onlyName && !S_ISDIR(there.st_mode) && ::unlink(name.c_str()) != 0) return std::strerror(errno);
+  return {};
+}
+
 }  // namespace platform

@@ -110,4 +110,11 @@ void closeAllUnits();
 // file that grows past the size limit is a write error, not a signal.
 void removeTempFileOnSignals();
 
+// Makes way for a file that is created by name through code that follows
+// links: a symbolic link there, a further hard link of a file, or an entry that
+// is no regular file (a directory excepted) is removed, so that nothing is
+// written through it. Empty when the way is clear, else why not: the file of
+// an open unit (the data file) stands there, or the system's reason.
+std::string makeWayFor(const std::string& name);
+
 }  // namespace platform

@@ -359,3 +359,59 @@ TEST(FileSafety, ACorrectedNameThatCannotBeLookedAtIsNotWritten) {
   EXPECT_TRUE(readFile(dir + "/link.rwl_COR") == readFile(realPath("ca533.rwl"))) << "the data file changed";
   fs::remove_all(dir);
 }
+
+TEST(FileSafety, APlotFileNameThatIsALinkOrNoFileIsReplacedAndTheDataFileNeverWritten) {
+  const std::string plot = "ca533.rwl_DATA.PLTS";
+  struct Case {
+    const char* what;
+    std::string typed, data;  // the typed name; the file that holds the data
+    std::function<void(const std::string&)> setUp;
+    std::string refusal;      // empty: the plot is saved
+  } cases[] = {
+      {"symbolic link to the data file", "ca533.rwl", "ca533.rwl",
+       [&](const std::string& d) { fs::create_symlink("ca533.rwl", d + "/" + plot); }, ""},
+      {"symbolic link to another file", "ca533.rwl", "ca533.rwl",
+       [&](const std::string& d) {
+         writeFile(d + "/other.txt", kOlder);
+         fs::create_symlink("other.txt", d + "/" + plot);
+       },
+       ""},
+      {"dangling symbolic link", "ca533.rwl", "ca533.rwl",
+       [&](const std::string& d) { fs::create_symlink("nowhere", d + "/" + plot); }, ""},
+      {"FIFO", "ca533.rwl", "ca533.rwl", [&](const std::string& d) { mkfifo((d + "/" + plot).c_str(), 0644); }, ""},
+      {"hard link to the data file", "ca533.rwl", "ca533.rwl",
+       [&](const std::string& d) { fs::create_hard_link(d + "/ca533.rwl", d + "/" + plot); },
+       "it is the data file itself"},
+      {"typed name a symbolic link to the plot file name", "link.rwl", "link.rwl_DATA.PLTS",
+       [](const std::string& d) {
+         fs::rename(d + "/ca533.rwl", d + "/link.rwl_DATA.PLTS");
+         fs::create_symlink("link.rwl_DATA.PLTS", d + "/link.rwl");
+       },
+       "it is the data file itself"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = withData();
+    c.setUp(dir);
+    const std::string name = c.typed + "_DATA.PLTS";
+    // To the first plot, a save, on to the end without a correction.
+    const Session s = runSession(c.typed + "\n\nn\n3\n\n\ns\nc\n\n\n\n", dir, {{"DISPLAY", ""}}, 20);
+    EXPECT_FALSE(s.timedOut);
+    EXPECT_EQ(s.status, 0) << s.out;
+    EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << s.out;
+    EXPECT_TRUE(readFile(dir + "/" + c.data) == readFile(realPath("ca533.rwl"))) << "the data file changed";
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/" + name)));
+      EXPECT_EQ(readFile(dir + "/" + name).rfind("%!PS-Adobe", 0), 0u);
+      EXPECT_FALSE(fs::exists(dir + "/nowhere"));
+      if (fs::exists(dir + "/other.txt")) {
+        EXPECT_EQ(readFile(dir + "/other.txt"), kOlder);
+      }
+    } else {
+      EXPECT_NE(s.out.find("             *** Cannot create the plot file " + name + ": " + c.refusal + "\n"),
+                std::string::npos)
+          << s.out;
+    }
+    fs::remove_all(dir);
+  }
+}
