@@ -415,3 +415,32 @@ TEST(FileSafety, APlotFileNameThatIsALinkOrNoFileIsReplacedAndTheDataFileNeverWr
     fs::remove_all(dir);
   }
 }
+
+TEST(FileSafety, AStandardOutputThatCannotBeWrittenIsNoCleanEnd) {
+  // The dialogue goes on to its end and the corrected file is written; the
+  // lost transcript is said on standard error and in the status.
+  struct Case {
+    const char* what;
+    std::string redirect, typed, reason;
+    int status;
+    Cor cor;
+  } cases[] = {
+      {"a full disk", ">/dev/full", wholeRun("ca533.rwl"), "No space left on device", 4, Cor::Whole},
+      {"closed", ">&-", wholeRun("ca533.rwl"), "Bad file descriptor", 4, Cor::Whole},
+      {"a full disk, then input ends", ">/dev/full", "ca533.rwl\n", "No space left on device", 3, Cor::Absent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = withData();
+    const std::set<std::string> before = names(dir);
+    const Session s = runSession(c.typed, dir, {}, 60, {{"sh", "-c", "exec \"$0\" " + c.redirect}, {}});
+    EXPECT_EQ(s.status, c.status) << s.err;
+    EXPECT_NE(s.err.find("ringex: standard output could not be written (" + c.reason +
+                         "): the run's messages are lost\n"),
+              std::string::npos)
+        << s.err;
+    EXPECT_EQ(s.err.find(kInputEnded) != std::string::npos, c.status == 3) << s.err;
+    expectSafe(dir, "ca533.rwl", "ca533.rwl", "ca533.rwl_COR", c.cor, before);
+    fs::remove_all(dir);
+  }
+}
