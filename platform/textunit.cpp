@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
 
@@ -196,10 +197,15 @@ bool TextUnit::commit() {
 void TextUnit::discardTemp() {
   if (f_ != nullptr) std::fclose(f_);
   f_ = nullptr;
-  SignalsHeld held;
-  ::unlink(tempName_.c_str());
-  tempPending = 0;
-  temp_ = false;
+  int error = 0;
+  {
+    SignalsHeld held;
+    if (::unlink(tempName_.c_str()) != 0 && errno != ENOENT) error = errno;
+    tempPending = 0;
+    temp_ = false;
+  }
+  // A file that stands against the run's will is named.
+  if (error != 0) con().line(" *** The unfinished file " + tempName_ + " could not be removed: " + std::strerror(error));
 }
 
 Same TextUnit::sameFile(const std::string& name) const {

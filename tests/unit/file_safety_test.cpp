@@ -284,6 +284,28 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
   }
 }
 
+TEST(FileSafety, AnUnfinishedCorrectedFileThatCannotBeRemovedIsNamed) {
+  // The write fails, and so does the removal of the temporary file (a file
+  // system that went read-only): the file that stands is named.
+  const std::string dir = withData();
+  writeFile(dir + "/ca533.rwl_COR", kOlder);
+  const std::string inject = "inject=write:error=ENOSPC:when=" + std::to_string(secondWriteToTheCorrectedFile());
+  const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60,
+                               {strace({"-o", "/dev/null", "-e", inject, "-e", "inject=unlink:error=EROFS"}), {}});
+  EXPECT_EQ(s.status, 1);
+  std::set<std::string> left = names(dir);
+  left.erase("ca533.rwl");
+  left.erase("ca533.rwl_COR");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(s.out.ends_with(" *** Write error on ca533.rwl_COR: No space left on device\n"
+                              " *** The unfinished file " + *left.begin() +
+                              " could not be removed: Read-only file system\n"))
+      << s.out;
+  EXPECT_EQ(readFile(dir + "/ca533.rwl_COR"), kOlder);
+  EXPECT_TRUE(readFile(dir + "/ca533.rwl") == readFile(realPath("ca533.rwl"))) << "the data file changed";
+  fs::remove_all(dir);
+}
+
 TEST(FileSafety, AByteOrderMarkIsPassedOver) {
   // The same run on ca533.rwl and on a copy that begins with a UTF-8 byte-order
   // mark: the same guess, preview, list and corrected file.
