@@ -12,6 +12,7 @@ enum class Rd { Line, Eof, Fail };
 // file, no access, a name the file system cannot take), or it is no regular file.
 enum class Opened { Ok, NotFound, NotAFile };
 
+// Whether a name leads to a unit's open file; Unknown when that cannot be told.
 enum class Same { No, Yes, Unknown };
 
 // A text file on a numbered unit: opened by name as an existing file or created
