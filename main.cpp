@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "examine/examine.hpp"
 #include "platform/console.hpp"
@@ -21,5 +22,11 @@ int main() {
   platform::con().flush();
   if (status == platform::INPUT_ENDED)
     std::fputs("ringex: console input ended before the dialogue did; no corrected file was written\n", stderr);
+  // What the run showed is lost: no end of it passes for a clean one.
+  if (const int error = platform::con().outputError(); error != 0) {
+    std::fprintf(stderr, "ringex: standard output could not be written (%s): the run's messages are lost\n",
+                 std::strerror(error));
+    if (status == 0) status = platform::OUTPUT_LOST;
+  }
   return status;
 }

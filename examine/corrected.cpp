@@ -17,8 +17,12 @@ void writeCorrectedFile(SeriesTable& t, const std::string& name) {
   platform::TextUnit& out = platform::unit(COR_UNIT);
   // The name may lead to the data file itself: a hard link, or the file that a
   // typed symbolic link named.
-  if (platform::unit(DATA_UNIT).isFile(name))
+  const platform::Same same = platform::unit(DATA_UNIT).sameFile(name);
+  if (same == platform::Same::Yes)
     platform::fail(" *** The corrected file " + name + " is the data file itself: nothing is written");
+  // Not known not to be: nothing is written either.
+  if (same == platform::Same::Unknown)
+    platform::fail(" *** Cannot create the corrected file " + name + ": " + std::strerror(errno));
   // Written to a temporary file and renamed onto the name only when whole: an
   // earlier file of that name stands until then, a link there is replaced.
   if (!out.createTemp(name)) platform::fail(" *** Cannot create the corrected file " + name + ": " + std::strerror(errno));

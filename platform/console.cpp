@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 
 #include "platform/runend.hpp"
@@ -45,28 +46,39 @@ void Console::attach(std::istream& in, std::ostream& out, bool echo) {
   echo_ = echo;
 }
 
+// A failed write is noted once; the stream takes no further text after it.
+void Console::checkOutput() {
+  if (outError_ == 0 && out_->fail()) outError_ = errno != 0 ? errno : EIO;
+}
+
 void Console::line(std::string_view text) {
   *out_ << text << '\n';
+  checkOutput();
 }
 
 void Console::prompt(std::string_view text) {
   *out_ << text;
   out_->flush();
+  checkOutput();
 }
 
-void Console::flush() { out_->flush(); }
+void Console::flush() {
+  out_->flush();
+  checkOutput();
+}
 
 std::string Console::readLine() {
-  out_->flush();
+  flush();
   std::string text;
   // A line is typed when Return ends it: text left without one when the
   // console closes is no answer.
   if (!typedLine(*in_, text)) {
     if (echo_) *out_ << '\n';
-    out_->flush();
+    flush();
     throw RunEnd{false, INPUT_ENDED};
   }
   if (echo_) *out_ << text << '\n';
+  checkOutput();
   return text;
 }
 

@@ -23,11 +23,17 @@ class Console {
   // Waits until Return is pressed; what is typed is ignored.
   void waitForReturn();
   void flush();
+  // The system's error code of the first write to the console that failed; 0
+  // while everything shown has been written.
+  int outputError() const { return outError_; }
 
  private:
+  void checkOutput();
+
   std::istream* in_ = nullptr;
   std::ostream* out_ = nullptr;
   bool echo_ = false;
+  int outError_ = 0;
 };
 
 Console& con();

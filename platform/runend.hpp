@@ -16,6 +16,10 @@ struct RunEnd {
 // Exit status of a run whose console input ended before the dialogue did.
 constexpr int INPUT_ENDED = 3;
 
+// Exit status of a run that reached its end but could not write all it showed
+// to standard output.
+constexpr int OUTPUT_LOST = 4;
+
 // Exit status of a run ended by a broken internal bound.
 constexpr int INTERNAL_FAULT = 70;
 

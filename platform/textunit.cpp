@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/console.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
 
@@ -35,11 +36,23 @@ char tempPath[PATH_MAX];
 volatile std::sig_atomic_t tempPending = 0;
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The other signals that end a process unless handled, SIGABRT (an exception
+// that nothing catches) among them. Memory and instruction faults are left to
+// the default and to the sanitizers.
+constexpr int kOtherEnds[] = {SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                              SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT, SIGABRT};
+
+template <class F>
+void forEachEndingSignal(F f) {
+  for (int sig : kEndSignals) f(sig);
+  for (int sig : kOtherEnds) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 sigset_t endSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kEndSignals) sigaddset(&set, sig);
+  forEachEndingSignal([&](int sig) { sigaddset(&set, sig); });
   return set;
 }
 
@@ -60,7 +73,10 @@ class SignalsHeld {
 
 extern "C" void onEndSignal(int sig) {
   if (tempPending != 0) unlink(tempPath);
-  _exit(128 + sig);
+  if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) _exit(128 + sig);
+  // Delivered again, as it would have been, once the handler returns.
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
 }  // namespace
@@ -181,16 +197,25 @@ bool TextUnit::commit() {
 void TextUnit::discardTemp() {
   if (f_ != nullptr) std::fclose(f_);
   f_ = nullptr;
-  SignalsHeld held;
-  ::unlink(tempName_.c_str());
-  tempPending = 0;
-  temp_ = false;
+  int error = 0;
+  {
+    SignalsHeld held;
+    if (::unlink(tempName_.c_str()) != 0 && errno != ENOENT) error = errno;
+    tempPending = 0;
+    temp_ = false;
+  }
+  // A file that stands against the run's will is named.
+  if (error != 0) con().line(" *** The unfinished file " + tempName_ + " could not be removed: " + std::strerror(error));
 }
 
-bool TextUnit::isFile(const std::string& name) const {
-  struct stat mine {}, there {};
-  return f_ != nullptr && fsName(name) && ::fstat(fileno(f_), &mine) == 0 && ::lstat(name.c_str(), &there) == 0 &&
-         mine.st_dev == there.st_dev && mine.st_ino == there.st_ino;
+Same TextUnit::sameFile(const std::string& name) const {
+  if (!fsName(name)) return Same::No;
+  struct stat there {};
+  if (::lstat(name.c_str(), &there) != 0) return errno == ENOENT ? Same::No : Same::Unknown;
+  if (f_ == nullptr) return Same::No;
+  struct stat mine {};
+  if (::fstat(fileno(f_), &mine) != 0) return Same::Unknown;
+  return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino ? Same::Yes : Same::No;
 }
 
 Rd TextUnit::failed(int error) {
@@ -325,13 +350,29 @@ void removeTempFileOnSignals() {
   struct sigaction action {};
   action.sa_handler = onEndSignal;
   action.sa_mask = endSignals();
-  for (int sig : kEndSignals) {
+  forEachEndingSignal([&](int sig) {
     // A signal ignored from the start (as under nohup) stays ignored.
     struct sigaction was {};
-    if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+    if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;
     sigaction(sig, &action, nullptr);
+  });
+  // Past the size limit a write fails (EFBIG) and the file is given up like
+  // any other that cannot be written.
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string makeWayFor(const std::string& name) {
+  for (const TextUnit& u : units()) {
+    if (!u.isOpen()) continue;
+    const Same same = u.sameFile(name);
+    if (same == Same::Unknown) return std::strerror(errno);
+    if (same == Same::Yes) return "it is the data file itself";
   }
+  struct stat there {};
+  if (!fsName(name) || ::lstat(name.c_str(), &there) != 0) return {};
+  const bool onlyName = S_ISREG(there.st_mode) && there.st_nlink == 1;
+  if (!onlyName && !S_ISDIR(there.st_mode) && ::unlink(name.c_str()) != 0) return std::strerror(errno);
+  return {};
 }
 
 }  // namespace platform
-

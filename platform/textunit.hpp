@@ -12,6 +12,9 @@ enum class Rd { Line, Eof, Fail };
 // file, no access, a name the file system cannot take), or it is no regular file.
 enum class Opened { Ok, NotFound, NotAFile };
 
+// Whether a name leads to a unit's open file; Unknown when that cannot be told.
+enum class Same { No, Yes, Unknown };
+
 // A text file on a numbered unit: opened by name as an existing file or created
 // (replacing any file of that name), read line by line, rewound, stepped back one
 // line, written with CR LF line ends, closed or closed with delete.
@@ -37,9 +40,10 @@ class TextUnit {
   // False, with errno set, when the file could not be written out or put in
   // place; the temporary file is gone then and nothing stands changed.
   bool commit();
-  // True when the directory entry `name` (a link there not followed) is this
-  // unit's open file.
-  bool isFile(const std::string& name) const;
+  // Whether the directory entry `name` (a link there not followed) is this
+  // unit's open file. No entry of that name is not; an entry that cannot be
+  // looked at is Unknown, with errno set.
+  Same sameFile(const std::string& name) const;
   bool isOpen() const { return f_ != nullptr; }
   const std::string& name() const { return name_; }
 
@@ -102,7 +106,16 @@ TextUnit& unit(int n);
 void closeAllUnits();
 
 // From here on SIGINT, SIGTERM and SIGHUP remove an uncommitted temporary file
-// and end the process with status 128 + the signal.
+// and end the process with status 128 + the signal; every other signal that
+// ends a process removes it and then ends the process as it would have. A
+// file that grows past the size limit is a write error, not a signal.
 void removeTempFileOnSignals();
+
+// Makes way for a file that is created by name through code that follows
+// links: a symbolic link there, a further hard link of a file, or an entry that
+// is no regular file (a directory excepted) is removed, so that nothing is
+// written through it. Empty when the way is clear, else why not: the file of
+// an open unit (the data file) stands there, or the system's reason.
+std::string makeWayFor(const std::string& name);
 
 }  // namespace platform

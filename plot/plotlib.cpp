@@ -57,8 +57,9 @@ void onOtherExit(int status, void*) {
 }
 
 [[noreturn]] void draw(const std::vector<std::function<void()>>& calls) {
-  // The run's own handlers of these signals belong to the run alone.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+  // The run's own handlers of these signals belong to the run alone; a page
+  // past the file size limit ends the drawing rather than leaving it cut short.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(sig, SIG_DFL);
   // Registered last, so it runs first at an exit() and leaves at once.
   on_exit(onOtherExit, nullptr);
   plsexit(onLibraryExit);

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include "platform/console.hpp"
 #include "platform/fields.hpp"
 #include "platform/textline.hpp"
+#include "platform/textunit.hpp"
 #include "plot/plot.hpp"
 #include "plot/plotlib.hpp"
 #include "series/blocks.hpp"
@@ -170,18 +174,22 @@ std::optional<int> menuNumber(const std::string& answer) {
 }
 
 // A save first makes sure that its file can be created, so that a refusal
-// names the file and the reason before the library is asked to draw.
+// names the file and the reason before the library is asked to draw. The
+// library writes through links: a link there is replaced first, and the data
+// file is never written.
 bool plotFileCreatable(const std::string& name) {
-  errno = ENOENT;
-  std::FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "ab");
-  if (f == nullptr) {
-    const std::string why = std::strerror(errno);
-    con().line();
-    con().line("             *** Cannot create the plot file " + name + ": " + why);
-    return false;
+  std::string why = name.empty() ? std::strerror(ENOENT) : platform::makeWayFor(name);
+  if (why.empty()) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return true;
+    }
+    why = std::strerror(errno);
   }
-  std::fclose(f);
-  return true;
+  con().line();
+  con().line("             *** Cannot create the plot file " + name + ": " + why);
+  return false;
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ Session runSession(const std::string& input, std::string dir, const std::map<std
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!s.timedOut && WIFEXITED(wstatus)) s.status = WEXITSTATUS(wstatus);
+  if (!s.timedOut && WIFSIGNALED(wstatus)) s.signal = WTERMSIG(wstatus);
   s.out = readFile(outPath);
   s.err = readFile(errPath);
   return s;

@@ -9,7 +9,8 @@ namespace testing_support {
 struct Session {
   std::string out;     // standard output: the transcript (typed answers are echoed)
   std::string err;
-  int status = -1;     // exit status; -1 when it had to be killed
+  int status = -1;     // exit status; -1 when it had to be killed or a signal ended it
+  int signal = 0;      // the signal that ended it
   bool timedOut = false;
   std::string dir;     // the working directory of the run
 };

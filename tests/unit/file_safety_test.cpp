@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -231,16 +232,18 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
     std::string syscall;
     int when;            // the call of that syscall that it hits; 0: the first
     std::string action;  // what strace does there
-    int status;
+    int status;          // -1: ended by a signal
     Cor cor;
     std::string message;
+    int signal = 0;                  // the signal that ends it
+    std::vector<std::string> under = {};  // what the run (and strace) runs under
   };
   std::vector<Case> cases;
-  const struct {
+  struct Sig {
     const char* name;
     int number;
-  } signals[] = {{"SIGINT", 2}, {"SIGTERM", 15}, {"SIGHUP", 1}};
-  for (const auto& sig : signals) {
+  };
+  for (const Sig& sig : {Sig{"SIGINT", SIGINT}, Sig{"SIGTERM", SIGTERM}, Sig{"SIGHUP", SIGHUP}}) {
     const std::string action = std::string("signal=") + sig.name;
     // Just created, half written, written out but not in place, renamed.
     cases.push_back({"fchmod", 0, action, 128 + sig.number, Cor::Older, ""});
@@ -254,21 +257,53 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
                    " *** Cannot write the corrected file ca533.rwl_COR: Input/output error"});
   cases.push_back({"rename", 0, "error=EACCES", 1, Cor::Older,
                    " *** Cannot write the corrected file ca533.rwl_COR: Permission denied"});
+  // Any other signal that ends the process ends it as it would, without the
+  // temporary file; a file past the size limit is a write error.
+  for (const Sig& sig : {Sig{"SIGPIPE", SIGPIPE}, Sig{"SIGUSR1", SIGUSR1}, Sig{"SIGALRM", SIGALRM}})
+    cases.push_back({"write", midWrite, std::string("signal=") + sig.name, -1, Cor::Older, "", sig.number});
+  cases.push_back({"", 0, "", 1, Cor::Older, " *** Write error on ca533.rwl_COR: File too large", 0,
+                   {"sh", "-c", "ulimit -f 100 && exec \"$0\""}});
   for (const Case& c : cases) {
     const std::string inject =
-        "inject=" + c.syscall + ":" + c.action + (c.when > 0 ? ":when=" + std::to_string(c.when) : "");
-    SCOPED_TRACE(inject);
+        c.syscall.empty() ? "" : "inject=" + c.syscall + ":" + c.action + (c.when > 0 ? ":when=" + std::to_string(c.when) : "");
+    SCOPED_TRACE(inject.empty() ? c.under.back() : inject);
     const std::string dir = withData();
     writeFile(dir + "/ca533.rwl_COR", kOlder);
     const std::set<std::string> before = names(dir);
-    const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60, {strace({"-o", "/dev/null", "-e", inject}), {}});
+    std::vector<std::string> under = c.under;
+    if (!inject.empty())
+      for (const std::string& arg : strace({"-o", "/dev/null", "-e", inject})) under.push_back(arg);
+    const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60, {under, {}});
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
+    EXPECT_EQ(s.signal, c.signal);
     if (!c.message.empty()) {
       EXPECT_TRUE(s.out.ends_with(c.message + "\n")) << s.out;
     }
     expectSafe(dir, "ca533.rwl", "ca533.rwl", "ca533.rwl_COR", c.cor, before);
     fs::remove_all(dir);
   }
+}
+
+TEST(FileSafety, AnUnfinishedCorrectedFileThatCannotBeRemovedIsNamed) {
+  // The write fails, and so does the removal of the temporary file (a file
+  // system that went read-only): the file that stands is named.
+  const std::string dir = withData();
+  writeFile(dir + "/ca533.rwl_COR", kOlder);
+  const std::string inject = "inject=write:error=ENOSPC:when=" + std::to_string(secondWriteToTheCorrectedFile());
+  const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60,
+                               {strace({"-o", "/dev/null", "-e", inject, "-e", "inject=unlink:error=EROFS"}), {}});
+  EXPECT_EQ(s.status, 1);
+  std::set<std::string> left = names(dir);
+  left.erase("ca533.rwl");
+  left.erase("ca533.rwl_COR");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(s.out.ends_with(" *** Write error on ca533.rwl_COR: No space left on device\n"
+                              " *** The unfinished file " + *left.begin() +
+                              " could not be removed: Read-only file system\n"))
+      << s.out;
+  EXPECT_EQ(readFile(dir + "/ca533.rwl_COR"), kOlder);
+  EXPECT_TRUE(readFile(dir + "/ca533.rwl") == readFile(realPath("ca533.rwl"))) << "the data file changed";
+  fs::remove_all(dir);
 }
 
 TEST(FileSafety, AByteOrderMarkIsPassedOver) {
@@ -312,6 +347,122 @@ TEST(FileSafety, ConsoleInputThatEndsEarlyIsReportedWithStatusThree) {
     EXPECT_EQ(s.status, c.status) << s.out;
     EXPECT_EQ(s.err.find(kInputEnded) != std::string::npos, c.status == 3) << s.err;
     expectSafe(dir, c.file, c.file, c.file + "_COR", c.cor, before);
+    fs::remove_all(dir);
+  }
+}
+
+TEST(FileSafety, ACorrectedNameThatCannotBeLookedAtIsNotWritten) {
+  // The typed name is a link to link.rwl_COR, which holds the data: when the
+  // look at link.rwl_COR fails, it is not taken for another file and replaced.
+  const std::string dir = withData();
+  fs::rename(dir + "/ca533.rwl", dir + "/link.rwl_COR");
+  fs::create_symlink("link.rwl_COR", dir + "/link.rwl");
+  const std::vector<std::string> traced = strace({"-o", "trace", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat"});
+  ASSERT_EQ(runSession(wholeRun("link.rwl"), dir, {}, 60, {traced, {}}).status, 1);
+  // The ordinal of the look at the entry itself, the link not followed.
+  std::istringstream trace(readFile(dir + "/trace"));
+  int calls = 0, look = 0;
+  for (std::string line; std::getline(trace, line) && look == 0;) {
+    if (line.starts_with("+++")) break;
+    ++calls;
+    if (line.find("\"link.rwl_COR\"") != std::string::npos &&
+        (line.starts_with("lstat(") || line.find("AT_SYMLINK_NOFOLLOW") != std::string::npos))
+      look = calls;
+  }
+  ASSERT_GT(look, 0) << readFile(dir + "/trace");
+  fs::remove(dir + "/trace");
+  const std::set<std::string> before = names(dir);
+  const std::string inject = "inject=newfstatat,lstat:error=EIO:when=" + std::to_string(look);
+  const Session s = runSession(wholeRun("link.rwl"), dir, {}, 60,
+                               {strace({"-o", "/dev/null", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat", "-e", inject}), {}});
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_TRUE(s.out.ends_with(" *** Cannot create the corrected file link.rwl_COR: Input/output error\n")) << s.out;
+  EXPECT_EQ(names(dir), before);
+  EXPECT_TRUE(readFile(dir + "/link.rwl_COR") == readFile(realPath("ca533.rwl"))) << "the data file changed";
+  fs::remove_all(dir);
+}
+
+TEST(FileSafety, APlotFileNameThatIsALinkOrNoFileIsReplacedAndTheDataFileNeverWritten) {
+  const std::string plot = "ca533.rwl_DATA.PLTS";
+  struct Case {
+    const char* what;
+    std::string typed, data;  // the typed name; the file that holds the data
+    std::function<void(const std::string&)> setUp;
+    std::string refusal;      // empty: the plot is saved
+  } cases[] = {
+      {"symbolic link to the data file", "ca533.rwl", "ca533.rwl",
+       [&](const std::string& d) { fs::create_symlink("ca533.rwl", d + "/" + plot); }, ""},
+      {"symbolic link to another file", "ca533.rwl", "ca533.rwl",
+       [&](const std::string& d) {
+         writeFile(d + "/other.txt", kOlder);
+         fs::create_symlink("other.txt", d + "/" + plot);
+       },
+       ""},
+      {"dangling symbolic link", "ca533.rwl", "ca533.rwl",
+       [&](const std::string& d) { fs::create_symlink("nowhere", d + "/" + plot); }, ""},
+      {"FIFO", "ca533.rwl", "ca533.rwl", [&](const std::string& d) { mkfifo((d + "/" + plot).c_str(), 0644); }, ""},
+      {"hard link to the data file", "ca533.rwl", "ca533.rwl",
+       [&](const std::string& d) { fs::create_hard_link(d + "/ca533.rwl", d + "/" + plot); },
+       "it is the data file itself"},
+      {"typed name a symbolic link to the plot file name", "link.rwl", "link.rwl_DATA.PLTS",
+       [](const std::string& d) {
+         fs::rename(d + "/ca533.rwl", d + "/link.rwl_DATA.PLTS");
+         fs::create_symlink("link.rwl_DATA.PLTS", d + "/link.rwl");
+       },
+       "it is the data file itself"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = withData();
+    c.setUp(dir);
+    const std::string name = c.typed + "_DATA.PLTS";
+    // To the first plot, a save, on to the end without a correction.
+    const Session s = runSession(c.typed + "\n\nn\n3\n\n\ns\nc\n\n\n\n", dir, {{"DISPLAY", ""}}, 20);
+    EXPECT_FALSE(s.timedOut);
+    EXPECT_EQ(s.status, 0) << s.out;
+    EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << s.out;
+    EXPECT_TRUE(readFile(dir + "/" + c.data) == readFile(realPath("ca533.rwl"))) << "the data file changed";
+    if (c.refusal.empty()) {
+      ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/" + name)));
+      EXPECT_EQ(readFile(dir + "/" + name).rfind("%!PS-Adobe", 0), 0u);
+      EXPECT_FALSE(fs::exists(dir + "/nowhere"));
+      if (fs::exists(dir + "/other.txt")) {
+        EXPECT_EQ(readFile(dir + "/other.txt"), kOlder);
+      }
+    } else {
+      EXPECT_NE(s.out.find("             *** Cannot create the plot file " + name + ": " + c.refusal + "\n"),
+                std::string::npos)
+          << s.out;
+    }
+    fs::remove_all(dir);
+  }
+}
+
+TEST(FileSafety, AStandardOutputThatCannotBeWrittenIsNoCleanEnd) {
+  // The dialogue goes on to its end and the corrected file is written; the
+  // lost transcript is said on standard error and in the status.
+  struct Case {
+    const char* what;
+    std::string redirect, typed, reason;
+    int status;
+    Cor cor;
+  } cases[] = {
+      {"a full disk", ">/dev/full", wholeRun("ca533.rwl"), "No space left on device", 4, Cor::Whole},
+      {"closed", ">&-", wholeRun("ca533.rwl"), "Bad file descriptor", 4, Cor::Whole},
+      {"a full disk, then input ends", ">/dev/full", "ca533.rwl\n", "No space left on device", 3, Cor::Absent},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = withData();
+    const std::set<std::string> before = names(dir);
+    const Session s = runSession(c.typed, dir, {}, 60, {{"sh", "-c", "exec \"$0\" " + c.redirect}, {}});
+    EXPECT_EQ(s.status, c.status) << s.err;
+    EXPECT_NE(s.err.find("ringex: standard output could not be written (" + c.reason +
+                         "): the run's messages are lost\n"),
+              std::string::npos)
+        << s.err;
+    EXPECT_EQ(s.err.find(kInputEnded) != std::string::npos, c.status == 3) << s.err;
+    expectSafe(dir, "ca533.rwl", "ca533.rwl", "ca533.rwl_COR", c.cor, before);
     fs::remove_all(dir);
   }
 }
