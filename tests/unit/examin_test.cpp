@@ -260,6 +260,15 @@ TEST(RingCorrections, MergesByShiftAnswer) {
   }
 }
 
+TEST(RingCorrections, MergeYearsAtTheEndsOfTheIntegersAreAskedAgain) {
+  // Their difference does not fit an integer; neither pair is adjacent.
+  Outcome o = examine(kTwo, C + "m\n1\n2147483647\n-1\n-2147483648\n2147483647\n1900\n1901\nA\n" + C);
+  EXPECT_EQ(countOf(o.transcript, " Enter the 2 years you want to MERGE:\n"), 3);
+  EXPECT_TRUE(correction().MADE);
+  EXPECT_EQ(correction().IYRCOR, 1901);
+  EXPECT_EQ(selection().ILAST(1), 1903);
+}
+
 TEST(RingCorrections, AMergeAnsweredOtherwiseGoesOnAndALaterDeletionStartsFromIt) {
   Outcome o = examine(kTwo, C + "m\n1\n1900\n1902\nx\n1900\n1901\nn\n" + C + "d\n1\n1903\na\n" + C);
   EXPECT_EQ(countOf(o.transcript, " Enter the 2 years you want to MERGE:\n"), 3);
