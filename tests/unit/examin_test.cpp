@@ -1,6 +1,8 @@
 // The examination dialogue and the ring corrections, in-process on a recorded plot.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "examine/examine.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
@@ -160,6 +162,17 @@ TEST(Examination, WindowsWithoutCellsAndOneYearWindows) {
   o = examine(picks, C + "\n");
   EXPECT_FLOAT_EQ(plotBlock().YMINP, 0.0f);
   EXPECT_FLOAT_EQ(plotBlock().YMAXP, 4.0f);
+}
+
+TEST(Examination, CellsThatAreNoNumbersTakeNoPartInTheValueRange) {
+  // The spline leaves 0 / 0 in a series of zeros: its window has no value.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  Outcome o = examine({{"ZEROS", 1900, {nan, nan, nan, nan}}}, C + "\n");
+  EXPECT_FLOAT_EQ(plotBlock().YMINP, 0.0f);
+  EXPECT_FLOAT_EQ(plotBlock().YMAXP, 1.0f);
+  o = examine({{"SOME", 1900, {nan, 1.5f, inf, 2.5f, -inf}}}, C + "\n");
+  EXPECT_FLOAT_EQ(plotBlock().YMINP, 1.5f);
+  EXPECT_FLOAT_EQ(plotBlock().YMAXP, 2.5f);
 }
 
 TEST(Examination, QuitSaysSoAndEndsTheRunAfterAWait) {
