@@ -199,3 +199,16 @@ TEST(KeptWork, ACorrectionPastTheYearsOfTheLayoutIsRefusedAndTheOthersStay) {
   EXPECT_EQ(r.corrected.last[0], 9982);
   EXPECT_EQ(r.corrected.milli[0], without(r.original.milli[0], 1));
 }
+
+TEST(KeptWork, DrawingsThatWouldNeverEndAreRefusedAndTheRunGoesOn) {
+  // A hundred million minor ticks per major tick would keep the library drawing
+  // for hours; an infinite axis end for ever (it is asked again).
+  Drive r("ca533.rwl", kCa533 + "9\n100000000\n0\n14\n1e39\n1990\n0\n" + C + "d\n1\n1600\nA\n" + C + "\n\n");
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  EXPECT_EQ(failuresBeforeTheMenu(r.lines, kFailed + "the x axis would carry more than 10000000 tick marks"), 2)
+      << r.run.out;
+  EXPECT_EQ(countOf(r.run.out, "             to > "), 3);
+  EXPECT_EQ(r.run.windowsAppeared, 2);  // the refused drawings open none
+  ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {2}));
+  EXPECT_EQ(r.corrected.milli[2], without(r.original.milli[2], 1600 - 1356));
+}

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "plot/plot.hpp"
@@ -162,6 +165,39 @@ TEST(PlotLibrary, WhateverEndsTheLibrarysProcessIsReportedAndTheNextStreamDraws)
   EXPECT_EQ(page(), "");
   EXPECT_NE(readFile(file).find("%%EOF"), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+TEST(PlotLibrary, ArgumentsThatWouldKeepTheLibraryDrawingForEverAreRefused) {
+  ringex::SETPLIB();
+  ringex::PlotLib& pl = ringex::plotLib();
+  const std::string dir = freshDir("ringex-plot");
+  const std::string file = dir + "/page.ps";
+  const double inf = std::numeric_limits<double>::infinity();
+  auto page = [&](double xmax, int nxsub) {
+    std::filesystem::remove(file);
+    pl.sfnam(file);
+    pl.sdev("psc");
+    pl.init();
+    pl.adv(0);
+    pl.wind(1900, xmax, 0, 2.5);
+    pl.axes(1900, 0, "abinst", 10, nxsub, "abinstv", 0.5, 4);
+    return pl.end();
+  };
+  EXPECT_EQ(page(inf, 10), "an axis end is no finite number (x 1900 to inf, y 0 to 2.5)");
+  EXPECT_EQ(page(2000, 100000000), "the x axis would carry more than 10000000 tick marks");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(page(2000, -100000000), "the x axis would carry more than 10000000 tick marks");
+  EXPECT_EQ(page(2000, 100000), "");  // 1.1 million ticks: drawn
+  EXPECT_NE(readFile(file).find("%%EOF"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlotLibrary, ADrawingThatRunsOnIsEndedButTheWaitForTheUserIsNot) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ringex::drawApart([] { for (;;) pause(); }, [] {}, 1), "it did not end within 1 seconds");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(ringex::drawApart([] {}, [] { sleep(2); }, 1), "");
+  EXPECT_EQ(ringex::drawApart([] {}, [] { std::exit(3); }, 1), "the plotting library ended its process with status 3");
 }
 
 TEST(PlotLibrary, FontDirectoryReplacesTheUsersSetting) {
