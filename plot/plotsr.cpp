@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -6,9 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "examine/examine.hpp"
 #include "platform/console.hpp"
 #include "platform/fields.hpp"
 #include "platform/textline.hpp"
+#include "platform/textunit.hpp"
 #include "plot/plot.hpp"
 #include "plot/plotlib.hpp"
 #include "series/blocks.hpp"
@@ -169,19 +175,32 @@ std::optional<int> menuNumber(const std::string& answer) {
   return platform::readInt(answer);
 }
 
+// Why the file named could not take a saved plot; empty when it can. The
+// library writes through a link and blocks on a FIFO, so only a regular file
+// (or none yet) will do, and never the data file, by any name.
+std::string plotFileRefusal(const std::string& name) {
+  if (name.empty()) return std::strerror(ENOENT);
+  const platform::TextUnit& data = platform::unit(DATA_UNIT);
+  char* target = realpath(name.c_str(), nullptr);
+  const bool isData = data.isFile(name) || (target != nullptr && data.isFile(target));
+  std::free(target);
+  if (isData) return "it is the data file itself";
+  struct stat st {};
+  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "it is no regular file";
+  const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return std::strerror(errno);
+  close(fd);
+  return {};
+}
+
 // A save first makes sure that its file can be created, so that a refusal
 // names the file and the reason before the library is asked to draw.
 bool plotFileCreatable(const std::string& name) {
-  errno = ENOENT;
-  std::FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "ab");
-  if (f == nullptr) {
-    const std::string why = std::strerror(errno);
-    con().line();
-    con().line("             *** Cannot create the plot file " + name + ": " + why);
-    return false;
-  }
-  std::fclose(f);
-  return true;
+  const std::string why = plotFileRefusal(name);
+  if (why.empty()) return true;
+  con().line();
+  con().line("             *** Cannot create the plot file " + name + ": " + why);
+  return false;
 }
 
 }  // namespace
