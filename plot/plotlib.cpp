@@ -155,11 +155,15 @@ class Plplot final : public PlotLib {
     if (!refused.empty()) return refused;
     return drawApart([&calls] { for (const auto& call : calls) call(); }, [] { plend(); }, DRAW_SECONDS);
   }
+  // Tried apart too: a display that does not answer would hold the run in the
+  // connection for ever.
   bool screenOpens() override {
-    Display* d = XOpenDisplay(nullptr);
-    if (d == nullptr) return false;
-    XCloseDisplay(d);
-    return true;
+    const auto open = [] {
+      Display* d = XOpenDisplay(nullptr);
+      if (d == nullptr) child::leave("no display", 1);
+      XCloseDisplay(d);
+    };
+    return drawApart(open, [] {}, SCREEN_SECONDS).empty();
   }
 
  private:
@@ -190,6 +194,7 @@ class Plplot final : public PlotLib {
 
   static constexpr double MAX_TICKS = 1e7;  // a few seconds of drawing
   static constexpr int DRAW_SECONDS = 30;   // for a drawing up to its page
+  static constexpr int SCREEN_SECONDS = 5;   // for the screen to answer
   double window_[4] = {0, 1, 0, 1};
   std::string refused_;
   std::vector<std::function<void()>> calls_;

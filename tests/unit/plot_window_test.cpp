@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +201,30 @@ TEST(PlotLibrary, ADrawingThatRunsOnIsEndedButTheWaitForTheUserIsNot) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(ringex::drawApart([] {}, [] { sleep(2); }, 1), "");
   EXPECT_EQ(ringex::drawApart([] {}, [] { std::exit(3); }, 1), "the plotting library ended its process with status 3");
+}
+
+TEST(PlotLibrary, AScreenThatDoesNotAnswerIsNoScreen) {
+  // A display whose socket takes the connection and never answers it.
+  const std::string number = "64998", path = "/tmp/.X11-unix/X" + number;
+  std::filesystem::create_directories("/tmp/.X11-unix");
+  std::filesystem::remove(path);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+  ASSERT_EQ(listen(fd, 4), 0);
+  const char* display = std::getenv("DISPLAY");
+  const std::string oldDisplay = display != nullptr ? display : "";
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ringex::plotLib().screenOpens());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
+  else unsetenv("DISPLAY");
+  close(fd);
+  std::filesystem::remove(path);
 }
 
 TEST(PlotLibrary, FontDirectoryReplacesTheUsersSetting) {
