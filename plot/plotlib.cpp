@@ -56,6 +56,53 @@ int onLostConnection(Display* d) {
   leave(std::string("X connection to ") + (name != nullptr ? name : "the display") + " broken", 1);
 }
 
+// The file of a save, written through a stream of the child's own, so that a
+// write that fails (a full disk) is known: the library does not look.
+struct PlotFile {
+  int fd = -1;
+  int error = 0;
+} plotFile;
+
+ssize_t writePlotFile(void* cookie, const char* buf, std::size_t n) {
+  auto* f = static_cast<PlotFile*>(cookie);
+  for (std::size_t done = 0; done < n;) {
+    const ssize_t k = write(f->fd, buf + done, n - done);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      if (f->error == 0) f->error = k < 0 ? errno : EIO;
+      return -1;
+    }
+    done += static_cast<std::size_t>(k);
+  }
+  return static_cast<ssize_t>(n);
+}
+
+int seekPlotFile(void* cookie, off64_t* pos, int whence) {
+  const off64_t at = lseek64(static_cast<PlotFile*>(cookie)->fd, *pos, whence);
+  if (at < 0) return -1;
+  *pos = at;
+  return 0;
+}
+
+int closePlotFile(void* cookie) {
+  auto* f = static_cast<PlotFile*>(cookie);
+  if (close(f->fd) != 0 && f->error == 0) f->error = errno;
+  return 0;
+}
+
+void usePlotFile(const std::string& name) {
+  plotFile.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  if (plotFile.fd < 0) leave("cannot create the plot file " + name + ": " + std::strerror(errno), 1);
+  std::FILE* f = fopencookie(&plotFile, "w", cookie_io_functions_t{nullptr, writePlotFile, seekPlotFile, closePlotFile});
+  if (f == nullptr) leave("cannot write the plot file " + name + ": " + std::strerror(errno), 1);
+  plsfile(f);
+}
+
+// After the end of the stream, which closes the file.
+void checkPlotFile() {
+  if (plotFile.error != 0) leave(std::string("the plot file was not written whole: ") + std::strerror(plotFile.error), 1);
+}
+
 void onOtherExit(int status, void*) {
   leave("the plotting library ended its process with status " + std::to_string(status), 1);
 }
@@ -146,14 +193,18 @@ class Plplot final : public PlotLib {
   void mtex(const std::string& side, double disp, double pos, double just, const std::string& text) override {
     keep([=] { plmtex(side.c_str(), disp, pos, just, text.c_str()); });
   }
-  void sfnam(const std::string& fnam) override { keep([=] { plsfnam(fnam.c_str()); }); }
+  void sfnam(const std::string& fnam) override { keep([=] { child::usePlotFile(fnam); }); }
   std::string end() override {
     std::vector<std::function<void()>> calls;
     calls.swap(calls_);
     std::string refused;
     refused.swap(refused_);
     if (!refused.empty()) return refused;
-    return drawApart([&calls] { for (const auto& call : calls) call(); }, [] { plend(); }, DRAW_SECONDS);
+    const auto finish = [] {
+      plend();
+      child::checkPlotFile();
+    };
+    return drawApart([&calls] { for (const auto& call : calls) call(); }, finish, DRAW_SECONDS);
   }
   // Tried apart too: a display that does not answer would hold the run in the
   // connection for ever.

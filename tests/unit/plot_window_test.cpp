@@ -165,6 +165,14 @@ TEST(PlotLibrary, WhateverEndsTheLibrarysProcessIsReportedAndTheNextStreamDraws)
   ASSERT_EQ(setrlimit(RLIMIT_CORE, &oldCore), 0);
   EXPECT_EQ(signalled, "ended by signal " + std::to_string(SIGXFSZ) + " (" + strsignal(SIGXFSZ) + ")");
 
+  // Without the signal the writes fail (as on a full disk), which the library does not look at.
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string cut = page();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &oldSize), 0);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(cut, std::string("the plot file was not written whole: ") + std::strerror(EFBIG));
+
   EXPECT_EQ(page(), "");
   EXPECT_NE(readFile(file).find("%%EOF"), std::string::npos);
   std::filesystem::remove_all(dir);
