@@ -1,5 +1,8 @@
+#include <algorithm>
+
 #include "examine/examine.hpp"
 #include "platform/console.hpp"
+#include "series/writefit.hpp"
 
 namespace ringex {
 
@@ -14,6 +17,46 @@ void extendAxisBack(SeriesTable& t) {
     }
   }
   t.IYRS.first(t.NC + 1) -= 1;
+}
+
+// Gives up the rows at the start of the common axis that no series holds any
+// more (its earliest series lost its first rings), so that they are free at its end.
+void trimAxisFront(SeriesTable& t) {
+  const int F0 = t.IYRS.first(t.NC + 1);
+  int E = t.IYRS.last(t.NC + 1);
+  for (int c = 1; c <= t.NC; ++c) E = std::min(E, t.IYRS.first(c));
+  const int shift = E - F0, rows = t.IYRS.last(t.NC + 1) - F0 + 1;
+  if (shift <= 0) return;
+  for (int c = 1; c <= t.NC; ++c) {
+    for (Grid* g : {&t.XALL, &t.XRAW}) {
+      for (int r = 1; r + shift <= rows; ++r) (*g)(r, c) = (*g)(r + shift, c);
+      for (int r = std::max(rows - shift + 1, 1); r <= rows; ++r) (*g)(r, c) = MISSING;
+    }
+  }
+  t.IYRS.first(t.NC + 1) = E;
+}
+
+// Gives up the years at the end of the common axis that no series reaches any more.
+void trimAxisEnd(SeriesTable& t) {
+  int latest = t.IYRS.first(t.NC + 1);
+  for (int c = 1; c <= t.NC; ++c) latest = std::max(latest, t.IYRS.last(c));
+  t.IYRS.last(t.NC + 1) = std::min(t.IYRS.last(t.NC + 1), latest);
+}
+
+// Why the corrected file could not hold series j with years F1 on and the N1
+// values of X1, when it could hold the series as it stands (values `X`, NULL
+// when it has none); empty when nothing stands in the way.
+std::string newlyUnfit(const SeriesTable& t, int j, const float* X, int F1, int N1, const float* X1) {
+  std::string why;
+  const auto first = [&why](int year, const std::string& what) {
+    if (why.empty()) why = "year " + std::to_string(year) + ": " + what + " would not fit the columns of the corrected file";
+  };
+  seriesUnfit(t.DTYPE, t.IDS(j), F1, N1, X1, first);
+  if (why.empty() || X == nullptr) return why;
+  const std::string after = why;
+  why.clear();
+  seriesUnfit(t.DTYPE, t.IDS(j), t.IYRS.first(j), t.IYRS.last(j) - t.IYRS.first(j) + 1, X, first);
+  return why.empty() ? after : std::string();
 }
 
 void refuse(const CorrectionRecord& c, const std::string& why) {
@@ -33,15 +76,20 @@ bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, flo
   const bool ins = c.OPTC == 'I' || c.OPTC == 'i';
   if (!del && !ins) return false;  // a merge stays in the examination
 
-  int F0 = t.IYRS.first(t.NC + 1);
-  const int L0 = t.IYRS.last(t.NC + 1);
-  const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, D = F - F0, Y = c.IYRCOR;
+  const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, Y = c.IYRCOR;
   const bool after = isLetter(c.SHIFTC, 'A'), before = isLetter(c.SHIFTC, 'B');
 
   if (Y < F || Y > (ins ? L + 1 : L)) {
     refuse(c, "year " + std::to_string(Y) + " lies outside the series");
     return false;
   }
+  // An insertion that needs a row past an end of the table first frees the
+  // rows that deletions left unused.
+  if (ins && after && L + 1 - t.IYRS.first(t.NC + 1) + 1 > MAXYR) trimAxisFront(t);
+  if (ins && before && F - 1 < t.IYRS.first(t.NC + 1)) trimAxisEnd(t);
+  int F0 = t.IYRS.first(t.NC + 1);
+  const int L0 = t.IYRS.last(t.NC + 1);
+  const int D = F - F0;
   if (ins && after && D + N + 1 > MAXYR) {
     refuse(c, "the series would end beyond the table's " + std::to_string(MAXYR) + " years");
     return false;
@@ -56,16 +104,12 @@ bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, flo
     serbuf[i - 1] = t.XRAW(D + i, j);
   }
   const int P = Y - F + 1;  // place of year Y in the copy
+  int F1 = F, L1 = L;       // the series' years after the correction
   if (del) {
     for (float* v : {work, serbuf})
       for (int i = P + 1; i <= N; ++i) v[i - 2] = v[i - 1];
-    if (before) {
-      t.XALL(D + 1, j) = t.XRAW(D + 1, j) = MISSING;
-      t.IYRS.first(j) = F + 1;
-    } else if (after) {
-      t.XALL(D + N, j) = t.XRAW(D + N, j) = MISSING;
-      t.IYRS.last(j) = L - 1;
-    }
+    if (before) F1 = F + 1;
+    else if (after) L1 = L - 1;
   } else {
     // The copy holds at most MAXYR values; a value pushed past the last year
     // (no part moves) is dropped unless the series grows by one year.
@@ -74,18 +118,27 @@ bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, flo
       for (int i = keep; i >= P; --i) v[i] = v[i - 1];
       v[P - 1] = 0.0f;
     }
-    if (after) {
-      t.IYRS.last(j) = L + 1;
-      if (L + 1 > L0) t.IYRS.last(t.NC + 1) = L + 1;
-    } else if (before) {
-      t.IYRS.first(j) = F - 1;
-      if (F - 1 < F0) {
-        extendAxisBack(t);
-        F0 -= 1;
-      }
-    }
+    if (after) L1 = L + 1;
+    else if (before) F1 = F - 1;
   }
-  const int F1 = t.IYRS.first(j), N1 = t.IYRS.last(j) - F1 + 1, D1 = F1 - F0;
+  // A correction that would leave the series unwritable (a year past what the
+  // corrected file's columns hold) would cost every correction of the run.
+  const std::string unfit = newlyUnfit(t, j, N > 0 ? &t.XRAW(D + 1, j) : nullptr, F1, L1 - F1 + 1, serbuf);
+  if (!unfit.empty()) {
+    refuse(c, unfit);
+    return false;
+  }
+
+  if (del && before) t.XALL(D + 1, j) = t.XRAW(D + 1, j) = MISSING;
+  if (del && after) t.XALL(D + N, j) = t.XRAW(D + N, j) = MISSING;
+  if (ins && L1 > L0) t.IYRS.last(t.NC + 1) = L1;
+  if (ins && F1 < F0) {
+    extendAxisBack(t);
+    F0 -= 1;
+  }
+  t.IYRS.first(j) = F1;
+  t.IYRS.last(j) = L1;
+  const int N1 = L1 - F1 + 1, D1 = F1 - F0;
   for (int i = 1; i <= N1; ++i) {
     t.XALL(D1 + i, j) = work[i - 1];
     t.XRAW(D1 + i, j) = serbuf[i - 1];

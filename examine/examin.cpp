@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "examine/examine.hpp"
 #include "examine/rings.hpp"
@@ -27,14 +28,19 @@ void buildLabels(PlotBlock& p, const Field<40>& FNAME, const Field<9>& TITSFX, c
   p.PLTFILE = name + "_DATA" + ".PLTS";
 }
 
-// Widens lo..hi by the cells of series l from year `from` to `to`; false when there is none.
+// Widens lo..hi by the cells of series l from year `from` to `to`; false when
+// there is none. A cell that is no finite number (an index of a series of
+// zeros) has no place on a value axis and is passed over.
 bool scan(const SelectionBlock& s, int iyr0, int l, int from, int to, float& lo, float& hi) {
+  bool any = false;
   for (int y = from; y <= to; ++y) {
     const float v = s.XSEL(y - iyr0 + 1, l);
+    if (!std::isfinite(v)) continue;
     if (v < lo) lo = v;
     if (v > hi) hi = v;
+    any = true;
   }
-  return from <= to;
+  return any;
 }
 
 // Clip table, value range and labels for the current window, then the drawing.

@@ -104,8 +104,9 @@ bool correctRing(char option) {
         std::optional<int> a = askInt();
         if (!a) continue;
         std::optional<int> b = askInt();
-        if (!b || std::abs(*a - *b) != 1) continue;
-        if (std::min(*a, *b) < F || std::max(*a, *b) > L) continue;
+        // Both within the series first, so that their difference cannot overflow.
+        if (!b || std::min(*a, *b) < F || std::max(*a, *b) > L) continue;
+        if (std::abs(*a - *b) != 1) continue;
         first = *a;
         second = *b;
         break;

@@ -1,3 +1,5 @@
+#include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "platform/console.hpp"
@@ -47,11 +49,11 @@ int askWhole(const std::string& prompt) {
   }
 }
 
-// A free-form number.
+// A free-form number; one that single precision cannot hold (1e39) reads as none.
 float askNumber(const std::string& prompt) {
   for (;;) {
     ask(prompt);
-    if (auto v = platform::askReal()) return static_cast<float>(*v);
+    if (auto v = platform::askReal(); v && std::fabs(*v) <= FLT_MAX) return static_cast<float>(*v);
   }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace ringex {
@@ -35,6 +36,12 @@ class PlotLib {
   // screen is passed over with a plain message.
   virtual bool screenOpens() { return true; }
 };
+
+// Runs `draw`, then `finish`, in a child process of its own and waits for it:
+// whatever ends that process ends only the drawing. `draw` that runs past
+// `drawSeconds` is ended; `finish` (on the screen: the wait for the user to
+// dismiss the page) has no limit. Empty when both ended normally, else why not.
+std::string drawApart(const std::function<void()>& draw, const std::function<void()>& finish, int drawSeconds);
 
 // The library that drawings go to: PLplot itself unless a test put another in its place.
 PlotLib& plotLib();

@@ -14,10 +14,20 @@ std::string shownValue(float v) {
   return std::string(text, r.ptr);
 }
 
-void checkCorrectedFits(const SeriesTable& t) {
-  Field<2> code = t.DTYPE;
+void seriesUnfit(const Field<2>& DTYPE, const Field<8>& ID, int IFY, int N, const float* X,
+                 const UnfitReport& report) {
+  if (N < 1) return;
+  if (DTYPE.sameText("CD")) {
+    WRCDF_unfit(IFY, N, X, report);
+    return;
+  }
+  Field<2> code = DTYPE;
   if (code.sameText("MR")) code = "MW";
   if (code.sameText("IR")) code = "IW";
+  TRRW_unfit(ID, IFY, N, X, nullptr, code, report);
+}
+
+void checkCorrectedFits(const SeriesTable& t) {
   const int F0 = t.IYRS.first(t.NC + 1);
   int unfit = 0;
   for (int j = 1; j <= t.NC; ++j) {
@@ -26,16 +36,11 @@ void checkCorrectedFits(const SeriesTable& t) {
     if (N < 1) continue;
     if (F - F0 < 0 || F - F0 + N > MAXYR) platform::boundsFault("table row", F - F0 + N, MAXYR);
     const float* X = t.XRAW.column(j) + (F - F0);
-    const UnfitReport report = [&](int year, const std::string& what) {
+    seriesUnfit(t.DTYPE, t.IDS(j), F, N, X, [&](int year, const std::string& what) {
       platform::con().line(" *** Series " + t.IDS(j).trimmed() + ", year " + std::to_string(year) + ": " + what +
                            " does not fit the columns of the corrected file");
       ++unfit;
-    };
-    if (code.sameText("CD")) {
-      WRCDF_unfit(F, N, X, report);
-    } else {
-      TRRW_unfit(t.IDS(j), F, N, X, nullptr, code, report);
-    }
+    });
   }
   if (unfit == 0) return;
   platform::con().line(" *** No corrected file is written: " + std::to_string(unfit) +

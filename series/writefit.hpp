@@ -20,6 +20,11 @@ void TRRW_unfit(const Field<8>& ID, int IFY, int N, const float* X, const int* N
 // first year when its field cannot hold it.
 void WRCDF_unfit(int IFY, int N, const float* X, const UnfitReport& report);
 
+// The numbers of one series of the table that the corrected file's writer would
+// not hold, under the table's type code `DTYPE` ("MR", "IR", "CR" or "CD").
+void seriesUnfit(const Field<2>& DTYPE, const Field<8>& ID, int IFY, int N, const float* X,
+                 const UnfitReport& report);
+
 // A value as the console names it: the shortest text that reads back as it.
 std::string shownValue(float v);
 

@@ -5,6 +5,7 @@
 
 #include "examine/examine.hpp"
 #include "support/scripted.hpp"
+#include "support/session.hpp"
 
 using namespace ringex;
 
@@ -21,6 +22,7 @@ SeriesTable& tableOf(const std::vector<Series>& series) {
   t.XALL.fill(MISSING);
   t.XRAW.fill(MISSING);
   t.NC = static_cast<int>(series.size());
+  t.DTYPE = "MR";
   int f0 = 9999, l0 = -9999;
   for (const auto& s : series) {
     f0 = std::min(f0, s.first);
@@ -193,4 +195,73 @@ TEST(ApplyCorrection, InsertionsThatDoNotFitTheTableAreRefused) {
   // A short series with B inside the axis is no problem.
   EXPECT_TRUE(apply(t, record("SHORT", 2, 1500, 'B', 'I')));
   EXPECT_EQ(t.IYRS.first(2), 1499);
+}
+
+TEST(ApplyCorrection, RowsThatDeletionsFreedMakeRoomForAnInsertion) {
+  // 1001-1010 and 2998-3000 fill the table's 2000 rows.
+  SeriesTable& t = tableOf({{"EARLY", 1001, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {"LATE", 2998, {11, 12, 13}}});
+  testing_support::ScriptedConsole sc;
+  EXPECT_FALSE(apply(t, record("LATE", 2, 3000, 'A', 'I')));
+  ASSERT_TRUE(apply(t, record("EARLY", 1, 1001, 'B', 'D')));
+  // EARLY now begins at 1002: the axis gives up 1001 and LATE ends at 3001.
+  ASSERT_TRUE(apply(t, record("LATE", 2, 3000, 'A', 'I')));
+  EXPECT_EQ(t.IYRS.first(3), 1002);
+  EXPECT_EQ(t.IYRS.last(3), 3001);
+  EXPECT_EQ(t.IYRS.last(2), 3001);
+  EXPECT_EQ(column(t, 1, 1011), (std::vector<float>{2, 3, 4, 5, 6, 7, 8, 9, 10, M}));
+  EXPECT_EQ(t.XRAW(1, 1), 20.0f);
+  EXPECT_EQ(t.XALL(MAXYR - 2, 2), 12.0f);
+  EXPECT_EQ(t.XALL(MAXYR - 1, 2), 0.0f);
+  EXPECT_EQ(t.XRAW(MAXYR, 2), 130.0f);
+  // LATE ends at 3000 again; an insertion with B at EARLY's first year needs
+  // the year 1001 back, which the axis' end no longer takes.
+  ASSERT_TRUE(apply(t, record("LATE", 2, 3001, 'A', 'D')));
+  ASSERT_TRUE(apply(t, record("EARLY", 1, 1002, 'B', 'I')));
+  EXPECT_EQ(t.IYRS.first(3), 1001);
+  EXPECT_EQ(t.IYRS.last(3), 3000);
+  EXPECT_EQ(column(t, 1, 1011), (std::vector<float>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10, M}));
+  EXPECT_EQ(t.XRAW(MAXYR, 2), 0.0f);
+  EXPECT_EQ(t.XRAW(MAXYR - 1, 2), 120.0f);
+  EXPECT_EQ(testing_support::countOf(sc.transcript(), "not carried"), 1) << sc.transcript();
+}
+
+TEST(ApplyCorrection, ACorrectionThatTheCorrectedFileCouldNotHoldIsRefused) {
+  // Carried into the table, any of these would end the run without a corrected
+  // file: every correction made would be lost.
+  struct Case {
+    const char* dtype;
+    int first, n;
+    char option;
+    int year;
+    char shift;
+    int refusedYear;  // 0: carried
+  } cases[] = {
+      {"MR", 9990, 9, 'I', 9998, 'A', 10000},   // the end marker's line would be year 10000
+      {"MR", 9990, 9, 'I', 9998, 'B', 0},
+      {"IR", 9990, 9, 'I', 9998, 'A', 10000},   // the line of fillers after a full line
+      {"CD", 9990, 9, 'I', 9998, 'A', 0},       // the compact header's 8 columns hold it
+      {"CR", 9990, 10, 'I', 9999, 'A', 10000},  // the CRU header's last year
+      {"MR", -9999, 3, 'I', -9999, 'B', 0},     // -10000 fits the Tucson year's 6 columns
+      {"CR", -9999, 3, 'I', -9999, 'B', -10000},
+      {"MR", 9990, 10, 'D', 9991, 'x', 0},      // unwritable before already: not made worse
+  };
+  for (const auto& c : cases) {
+    SeriesTable& t = tableOf({{"OTHER", c.first - 5, {1, 2}}, {"ABC", c.first, std::vector<float>(c.n, 0.5f)}});
+    t.DTYPE = c.dtype;
+    const Grid all = t.XALL, raw = t.XRAW;
+    testing_support::ScriptedConsole sc;
+    const bool carried = apply(t, record("ABC", 2, c.year, c.shift, c.option));
+    const std::string trace = std::string(c.dtype) + " " + std::to_string(c.year) + c.shift;
+    EXPECT_EQ(carried, c.refusedYear == 0) << trace;
+    if (carried) continue;
+    EXPECT_EQ(sc.transcript(), " *** Correction of ABC not carried into the series: year " +
+                                   std::to_string(c.refusedYear) +
+                                   ": the year would not fit the columns of the corrected file\n")
+        << trace;
+    EXPECT_TRUE(t.XALL == all) << trace;
+    EXPECT_TRUE(t.XRAW == raw) << trace;
+    EXPECT_EQ(t.IYRS.first(2), c.first) << trace;
+    EXPECT_EQ(t.IYRS.last(2), c.first + c.n - 1) << trace;
+    EXPECT_EQ(t.IYRS.first(3), c.first - 5) << trace;
+  }
 }

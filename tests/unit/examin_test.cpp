@@ -1,6 +1,8 @@
 // The examination dialogue and the ring corrections, in-process on a recorded plot.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "examine/examine.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
@@ -162,6 +164,17 @@ TEST(Examination, WindowsWithoutCellsAndOneYearWindows) {
   EXPECT_FLOAT_EQ(plotBlock().YMAXP, 4.0f);
 }
 
+TEST(Examination, CellsThatAreNoNumbersTakeNoPartInTheValueRange) {
+  // The spline leaves 0 / 0 in a series of zeros: its window has no value.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  Outcome o = examine({{"ZEROS", 1900, {nan, nan, nan, nan}}}, C + "\n");
+  EXPECT_FLOAT_EQ(plotBlock().YMINP, 0.0f);
+  EXPECT_FLOAT_EQ(plotBlock().YMAXP, 1.0f);
+  o = examine({{"SOME", 1900, {nan, 1.5f, inf, 2.5f, -inf}}}, C + "\n");
+  EXPECT_FLOAT_EQ(plotBlock().YMINP, 1.5f);
+  EXPECT_FLOAT_EQ(plotBlock().YMAXP, 2.5f);
+}
+
 TEST(Examination, QuitSaysSoAndEndsTheRunAfterAWait) {
   Outcome o = examine(kTwo, C + "q\n");
   EXPECT_TRUE(o.ended);
@@ -258,6 +271,15 @@ TEST(RingCorrections, MergesByShiftAnswer) {
     auto got = cells(1, 1, 5);
     for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.col[i], 1e-6) << c.script << " row " << i + 1;
   }
+}
+
+TEST(RingCorrections, MergeYearsAtTheEndsOfTheIntegersAreAskedAgain) {
+  // Their difference does not fit an integer; neither pair is adjacent.
+  Outcome o = examine(kTwo, C + "m\n1\n2147483647\n-1\n-2147483648\n2147483647\n1900\n1901\nA\n" + C);
+  EXPECT_EQ(countOf(o.transcript, " Enter the 2 years you want to MERGE:\n"), 3);
+  EXPECT_TRUE(correction().MADE);
+  EXPECT_EQ(correction().IYRCOR, 1901);
+  EXPECT_EQ(selection().ILAST(1), 1903);
 }
 
 TEST(RingCorrections, AMergeAnsweredOtherwiseGoesOnAndALaterDeletionStartsFromIt) {

@@ -181,3 +181,34 @@ TEST(KeptWork, AZoomOverASelectionWithoutYearsLeadsOut) {
   ASSERT_EQ(r.corrected.ids, std::vector<std::string>{"TWO     "});
   EXPECT_EQ(r.corrected.milli[0], r.original.milli[1]);
 }
+
+TEST(KeptWork, ACorrectionPastTheYearsOfTheLayoutIsRefusedAndTheOthersStay) {
+  // HI ends at 9998. With A it would end at 9999, and its end marker would
+  // stand on a line of the year 10000, which the layout cannot hold: the
+  // corrected file, and with it the deletion in LO, would be lost.
+  const std::string text = measSeries("LO", 9980, 4, 150) + measSeries("HI", 9980, 19, 120);
+  Drive r("late.rwl", "late.rwl\nn\n1\nn\n1\n\n\n" + C + "d\n1\n9981\nA\n" + C + "2\n\n\n" + C + "i\n1\n9998\nA\n" + C + "\n\n",
+          text);
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  EXPECT_GE(findLine(r.lines, " *** Correction of HI not carried into the series: year 10000: the year would not fit "
+                              "the columns of the corrected file"),
+            0)
+      << r.run.out;
+  EXPECT_GE(findLine(r.lines, "          2  HI         9980   9998     19"), 0) << r.run.out;
+  ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {0}));
+  EXPECT_EQ(r.corrected.last[0], 9982);
+  EXPECT_EQ(r.corrected.milli[0], without(r.original.milli[0], 1));
+}
+
+TEST(KeptWork, DrawingsThatWouldNeverEndAreRefusedAndTheRunGoesOn) {
+  // A hundred million minor ticks per major tick would keep the library drawing
+  // for hours; an infinite axis end for ever (it is asked again).
+  Drive r("ca533.rwl", kCa533 + "9\n100000000\n0\n14\n1e39\n1990\n0\n" + C + "d\n1\n1600\nA\n" + C + "\n\n");
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  EXPECT_EQ(failuresBeforeTheMenu(r.lines, kFailed + "the x axis would carry more than 10000000 tick marks"), 2)
+      << r.run.out;
+  EXPECT_EQ(countOf(r.run.out, "             to > "), 3);
+  EXPECT_EQ(r.run.windowsAppeared, 2);  // the refused drawings open none
+  ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {2}));
+  EXPECT_EQ(r.corrected.milli[2], without(r.original.milli[2], 1600 - 1356));
+}

@@ -164,6 +164,9 @@ TEST(PlotEditor, UnreadableAnswerAsksAgain) {
       {8, "ten\n\n30\n", "to > ", 2, "x 30 5"},
       {11, "--\n6\n", "to > ", 2, "y 0.5 6"},
       {16, "high\n5\n", "to > ", 2, "1900 1990 0 5"},
+      // Past single precision: an infinite axis end keeps the library drawing for ever.
+      {14, "1e39\n-1e999\n3e38\n", "to > ", 3, "1900 3e+38 0 2.5"},
+      {10, "1e400\n2\n", "to > ", 2, "y 2 4"},
       {1, "white\n0\n", "select new background color [0/1/2] : ", 2, "|0 0 0|"},
       {1, "2\n10\ngreen\n20\n30\n", "enter green value [0-255] > ", 2, "|10 20 30|"},
   };

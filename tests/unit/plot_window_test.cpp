@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "plot/plot.hpp"
@@ -159,9 +165,74 @@ TEST(PlotLibrary, WhateverEndsTheLibrarysProcessIsReportedAndTheNextStreamDraws)
   ASSERT_EQ(setrlimit(RLIMIT_CORE, &oldCore), 0);
   EXPECT_EQ(signalled, "ended by signal " + std::to_string(SIGXFSZ) + " (" + strsignal(SIGXFSZ) + ")");
 
+  // Without the signal the writes fail (as on a full disk), which the library does not look at.
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string cut = page();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &oldSize), 0);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(cut, std::string("the plot file was not written whole: ") + std::strerror(EFBIG));
+
   EXPECT_EQ(page(), "");
   EXPECT_NE(readFile(file).find("%%EOF"), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+TEST(PlotLibrary, ArgumentsThatWouldKeepTheLibraryDrawingForEverAreRefused) {
+  ringex::SETPLIB();
+  ringex::PlotLib& pl = ringex::plotLib();
+  const std::string dir = freshDir("ringex-plot");
+  const std::string file = dir + "/page.ps";
+  const double inf = std::numeric_limits<double>::infinity();
+  auto page = [&](double xmax, int nxsub) {
+    std::filesystem::remove(file);
+    pl.sfnam(file);
+    pl.sdev("psc");
+    pl.init();
+    pl.adv(0);
+    pl.wind(1900, xmax, 0, 2.5);
+    pl.axes(1900, 0, "abinst", 10, nxsub, "abinstv", 0.5, 4);
+    return pl.end();
+  };
+  EXPECT_EQ(page(inf, 10), "an axis end is no finite number (x 1900 to inf, y 0 to 2.5)");
+  EXPECT_EQ(page(2000, 100000000), "the x axis would carry more than 10000000 tick marks");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(page(2000, -100000000), "the x axis would carry more than 10000000 tick marks");
+  EXPECT_EQ(page(2000, 100000), "");  // 1.1 million ticks: drawn
+  EXPECT_NE(readFile(file).find("%%EOF"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlotLibrary, ADrawingThatRunsOnIsEndedButTheWaitForTheUserIsNot) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ringex::drawApart([] { for (;;) pause(); }, [] {}, 1), "it did not end within 1 seconds");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(ringex::drawApart([] {}, [] { sleep(2); }, 1), "");
+  EXPECT_EQ(ringex::drawApart([] {}, [] { std::exit(3); }, 1), "the plotting library ended its process with status 3");
+}
+
+TEST(PlotLibrary, AScreenThatDoesNotAnswerIsNoScreen) {
+  // A display whose socket takes the connection and never answers it.
+  const std::string number = "64998", path = "/tmp/.X11-unix/X" + number;
+  std::filesystem::create_directories("/tmp/.X11-unix");
+  std::filesystem::remove(path);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+  ASSERT_EQ(listen(fd, 4), 0);
+  const char* display = std::getenv("DISPLAY");
+  const std::string oldDisplay = display != nullptr ? display : "";
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ringex::plotLib().screenOpens());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
+  else unsetenv("DISPLAY");
+  close(fd);
+  std::filesystem::remove(path);
 }
 
 TEST(PlotLibrary, FontDirectoryReplacesTheUsersSetting) {

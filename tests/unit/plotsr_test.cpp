@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "examine/examine.hpp"
 #include "platform/runend.hpp"
+#include "platform/textunit.hpp"
 #include "plot/plot.hpp"
 #include "series/blocks.hpp"
 #include "support/plot_fixture.hpp"
@@ -275,6 +280,48 @@ TEST(PlotMenu, SaveToAFileThatCannotBeCreatedIsRefused) {
   EXPECT_NE(shown.find(" enter option number > \n" + IN + "*** Cannot create the plot file " + dir +
                        "/no/such/dir/data.rwl_DATA.PLTS: No such file or directory\n\n\n"),
             std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(PlotMenu, ASaveGoesOnlyToARegularFileAndNeverToTheDataFile) {
+  // The library would write through a link onto the data file and wait for
+  // ever on a FIFO; a device would swallow the page. Such a name is replaced
+  // by a file of its own; the data file itself, by another name, is refused.
+  const std::string dir = testing_support::freshDir("ringex-plot");
+  const std::string data = dir + "/data.rwl", file = data + "_DATA.PLTS";
+  testing_support::writeFile(data, "the only copy\n");
+  ASSERT_TRUE(platform::unit(ringex::DATA_UNIT).openExisting(data));
+  fillPlotBlocks(TWO, 1950, 1956, data);
+  const struct {
+    const char* what;
+    std::function<int()> make;  // 0 when the name was made
+    const char* why;            // empty: the page is saved
+  } cases[] = {
+      {"symbolic link", [&] { return symlink("data.rwl", file.c_str()); }, ""},
+      {"hard link", [&] { return link(data.c_str(), file.c_str()); }, "it is the data file itself"},
+      {"FIFO", [&] { return mkfifo(file.c_str(), 0600); }, ""},
+      {"device", [&] { return symlink("/dev/full", file.c_str()); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file);
+    ASSERT_EQ(c.make(), 0);
+    PlotRecorder rec;
+    const std::string shown = plot("s\nc\n");
+    if (*c.why == '\0') {
+      EXPECT_EQ(rec.only("plsfnam"), (Calls{"plsfnam \"" + file + "\""}));
+      EXPECT_EQ(rec.drawings(), 2);
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+    } else {
+      EXPECT_TRUE(rec.only("plsfnam").empty());
+      EXPECT_EQ(rec.drawings(), 1);
+      EXPECT_NE(shown.find("\n" + IN + "*** Cannot create the plot file " + file + ": " + c.why + "\n"),
+                std::string::npos)
+          << shown;
+    }
+  }
+  platform::unit(ringex::DATA_UNIT).close();
+  EXPECT_EQ(testing_support::readFile(data), "the only copy\n");
   std::filesystem::remove_all(dir);
 }
 
