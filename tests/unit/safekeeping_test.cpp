@@ -362,6 +362,50 @@ TEST(Safekeeping, ACompactPowerOfTenPastSinglePrecisionIsAHeaderError) {
   EXPECT_NE(readFile(s.cor()).find(" 38("), std::string::npos) << readFile(s.cor());
 }
 
+// --- Lines that hold no data ----------------------------------------------
+
+TEST(Safekeeping, LinesWithoutDataBeginNoSeries) {
+  // Blank lines, a title of a few letters, a line with an identifier alone:
+  // none of them is a series of year 0 that swallows the next one.
+  const std::string ca533 = readFile(realPath("ca533.rwl"));
+  std::vector<std::string> tucson = splitLines(ca533);
+  tucson.insert(tucson.begin() + 46, " \t ");  // between CAM011 and CAM021
+  tucson.insert(tucson.begin() + 1, "");       // inside CAM011
+  tucson.insert(tucson.begin(), "CA533");
+  std::vector<std::string> cdf = splitLines(fixture("layouts/site.cdf"));
+  cdf.insert(cdf.begin() + 4, "");
+  cdf.insert(cdf.begin(), "X");
+  cdf.push_back("");
+  std::vector<std::string> cru = splitLines(fixture("layouts/site.cru"));
+  cru.insert(cru.begin() + 5, "ZERO01");
+  cru.insert(cru.begin() + 5, "");
+  struct Case {
+    std::string name, data, input, code, original;
+  } cases[] = {{"ca533.rwl", joinLines(tucson), "ca533.rwl\n\nn\n\n\n", "MR", realPath("ca533.rwl")},
+               {"site.cdf", joinLines(cdf), "site.cdf\ny\nn\n\n\n", "CD", fixturePath("layouts/site.cdf")},
+               {"site.cru", joinLines(cru), "site.cru\n3\nn\n\n\n", "CR", fixturePath("layouts/site.cru")}};
+  for (const auto& c : cases) {
+    Site s = site(c.name, c.data);
+    const Session r = runSession(c.input, s.dir);
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(countOf(r.out, "Reading stopped"), 0) << c.name;
+    const ReadBack original = readBack(c.original, c.code.c_str());
+    for (const std::string& path : {s.path(), s.cor()}) {
+      const ReadBack got = readBack(path, c.code.c_str());
+      ASSERT_FALSE(got.end) << path << got.transcript;
+      EXPECT_EQ(got.ids, original.ids) << path;
+      EXPECT_EQ(got.first, original.first) << path;
+      EXPECT_EQ(got.last, original.last) << path;
+      EXPECT_TRUE(got.milli == original.milli) << path;
+    }
+  }
+  // nm580.rwl has blank lines between series: each series keeps its own name and years.
+  const ReadBack nm580 = readBack(realPath("nm580.rwl"));
+  ASSERT_EQ(nm580.ids.size(), 119u);
+  for (std::size_t k = 0; k < nm580.ids.size(); ++k) EXPECT_NE(nm580.ids[k], "        ") << k + 1;
+  EXPECT_EQ(nm580.first[88], 1613);  // TUB16B, after the first blank line
+}
+
 // --- Readings that stop before the end of the file --------------------------
 
 TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
@@ -373,6 +417,7 @@ TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
   const std::vector<std::string> cdfLines = splitLines(cdf);
   const std::string cru = fixture("layouts/site.cru");
   const std::string after = "): the lines after it are not read and will not stand in the corrected file";
+  const std::string inside = "): the file ends inside it; it is not read and will not stand in the corrected file";
   struct Case {
     const char* what;
     std::string name, data, input, code;
@@ -392,6 +437,13 @@ TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
        "site.cru\n3\nn\n\n\n", "CR", 1, " *** Reading stopped at series ZERO01 (line 6" + after},
       {"an end marker first in the last series, with no line after it", "ca533.rwl",
        ca533 + "LAST01  1990   999\n", "ca533.rwl\n\nn\n\n\n", "MR", 34, ""},
+      {"a file cut short inside its last series, CAM211 from line 2228", "ca533.rwl", withoutLastLine(ca533),
+       "ca533.rwl\n\nn\n\n\n", "MR", 33, " *** Reading stopped at series CAM211 (line 2228" + inside},
+      {"a line marked for a header-described series, and no header before the end", "hashed.rwl",
+       fixture("layouts/hashed.rwl") + platform::padTo("HDR00009 NO HEADER FOLLOWS", 79) + "#\n1.5 2.5\n",
+       "hashed.rwl\n\nn\n\n\n", "MR", 3, " *** Reading stopped at series HDR00009 (line 10" + inside},
+      {"trailing blank lines after the last series are no series", "ca533.rwl", ca533 + "\n   \n\t\n",
+       "ca533.rwl\n\nn\n\n\n", "MR", 34, ""},
   };
   for (const auto& c : cases) {
     Site s = site(c.name, c.data);
