@@ -19,17 +19,18 @@ void checkCorrectedFits(const SeriesTable& t) {
   if (code.sameText("MR")) code = "MW";
   if (code.sameText("IR")) code = "IW";
   const int F0 = t.IYRS.first(t.NC + 1);
-  int unfit = 0;
+  int numbers = 0, identifiers = 0;
   for (int j = 1; j <= t.NC; ++j) {
     const int F = t.IYRS.first(j);
     const int N = t.IYRS.last(j) - F + 1;
-    if (N < 1) continue;
+    // A compact series may be empty; other layouts write no empty series.
+    if (N < (code.sameText("CD") ? 0 : 1)) continue;
     if (F - F0 < 0 || F - F0 + N > MAXYR) platform::boundsFault("table row", F - F0 + N, MAXYR);
     const float* X = t.XRAW.column(j) + (F - F0);
     const UnfitReport report = [&](int year, const std::string& what) {
       platform::con().line(" *** Series " + t.IDS(j).trimmed() + ", year " + std::to_string(year) + ": " + what +
                            " does not fit the columns of the corrected file");
-      ++unfit;
+      ++(what.rfind("the identifier ", 0) == 0 ? identifiers : numbers);
     };
     if (code.sameText("CD")) {
       WRCDF_unfit(F, N, X, report);
@@ -37,9 +38,13 @@ void checkCorrectedFits(const SeriesTable& t) {
       TRRW_unfit(t.IDS(j), F, N, X, nullptr, code, report);
     }
   }
-  if (unfit == 0) return;
-  platform::con().line(" *** No corrected file is written: " + std::to_string(unfit) +
-                       (unfit == 1 ? " number does" : " numbers do") + " not fit its layout");
+  if (numbers + identifiers == 0) return;
+  auto counted = [](int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+  std::string unfit;
+  if (numbers > 0) unfit = counted(numbers, "number");
+  if (identifiers > 0) unfit += (unfit.empty() ? "" : " and ") + counted(identifiers, "identifier");
+  platform::con().line(" *** No corrected file is written: " + unfit +
+                       (numbers + identifiers == 1 ? " does" : " do") + " not fit its layout");
   endAfterMessage();
 }
 

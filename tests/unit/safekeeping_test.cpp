@@ -244,17 +244,18 @@ TEST(Safekeeping, EndlessLinesTakeBoundedMemory) {
 
 namespace {
 
-// A Tucson file with one more header-described series, HDR00002, of three
-// values from 1905 on one line.
-std::string withDescribed(const std::string& before, const std::string& values) {
-  return before + "HDR00002 DESCRIBED SERIES" + std::string(54, ' ') + "#\n" +
-         "N        3      1905  (3F10.4)\n" + values + "\n";
+// A Tucson file with one more header-described series, HDR00002 (or `id`), of
+// three values from 1905 on one line.
+std::string withDescribed(const std::string& before, const std::string& values, const std::string& id = "HDR00002") {
+  return before + platform::padTo(id + " DESCRIBED SERIES", 79) + "#\n" + "N        3      1905  (3F10.4)\n" + values +
+         "\n";
 }
 
 struct UnfitCase {
   const char* what;
   std::string name, data, input;
   std::vector<std::string> named;  // the console lines that name what does not fit
+  std::string counted = {};        // how the last line counts them, when not as numbers
 };
 
 }  // namespace
@@ -274,6 +275,19 @@ TEST(Safekeeping, ValuesTheCorrectedFileCannotHoldEndTheRunBeforeItIsCreated) {
       {"a year of five digits where the line's year has four columns", "late.rwl",
        "LATE01  9990   100   100   100   100   100   100   100   100   100   100\nLATE01     0   999\n",
        "late.rwl\n1\nn\n\n\n", {" *** Series LATE01, year 10000: the year" + tail}},
+      {"identifiers with a \"-\" where the reader looks for the sign of a long year: the year or the line would change",
+       "hashed.rwl",
+       withDescribed(withDescribed(hashed, "    1.0000    2.0000    3.0000", "HDR0001-"), "    1.0000    2.0000    3.0000",
+                     "HDR001-A"),
+       "hashed.rwl\n\nn\n\n\n",
+       {" *** Series HDR0001-, year 1905: the identifier HDR0001-" + tail,
+        " *** Series HDR001-A, year 1905: the identifier HDR001-A" + tail},
+       "2 identifiers do"},
+      {"a compact value that the largest of its series leaves without its thousandths", "small.cdf",
+       "COMPACT SITE\n       3=N    1850=I ABC12345" + std::string(39, ' ') + " -3(10F8.0)~\n 1000000       1   12345\n",
+       "small.cdf\ny\nn\n\n\n",
+       {" *** Series ABC12345, year 1851: the value 0.001" + tail,
+        " *** Series ABC12345, year 1852: the value 12.345" + tail}},
   };
   for (const auto& c : cases) {
     Site s = site(c.name, c.data);
@@ -283,7 +297,9 @@ TEST(Safekeeping, ValuesTheCorrectedFileCannotHoldEndTheRunBeforeItIsCreated) {
     int at = findPrefix(lines, " *** Series ");
     ASSERT_GE(at, 0) << c.what << "\n" << r.out;
     for (const std::string& line : c.named) EXPECT_EQ(lines[static_cast<std::size_t>(at++)], line) << c.what;
-    const std::string count = c.named.size() == 1 ? "1 number does" : std::to_string(c.named.size()) + " numbers do";
+    const std::string count = !c.counted.empty()   ? c.counted
+                              : c.named.size() == 1 ? "1 number does"
+                                                    : std::to_string(c.named.size()) + " numbers do";
     EXPECT_EQ(lines[static_cast<std::size_t>(at)], " *** No corrected file is written: " + count + " not fit its layout")
         << c.what;
     EXPECT_EQ(countOf(r.out, "HASTA LA BYE BYE"), 0) << c.what;
