@@ -81,9 +81,8 @@ CompactForm compactForm(const float* X, int* IX, int N) {
   return f;
 }
 
-// A value read back keeps what was read when its thousandths are the same, or
-// when it differs only in the last places of single precision (values too
-// large for thousandths).
+// The header line: count, first year, name (its first 40 characters), power
+// of ten and layout text, the marker "~" in column 80 and the tag.
 void writeHeader(platform::TextUnit& u, std::string_view NAME, int N, int IFY, int E, const std::string& layout,
                  std::string_view TAG) {
   const std::string_view name = NAME.substr(0, std::min<std::size_t>(NAME.size(), 40));
@@ -92,8 +91,13 @@ void writeHeader(platform::TextUnit& u, std::string_view NAME, int N, int IFY, i
               "~ " + platform::padTo(TAG, 3));
 }
 
+// A value read back keeps what was read when its thousandths are the same (in
+// single precision, as the Tucson writers take them), or when it differs only
+// in the last places of single precision (values too large for thousandths).
 bool keepsValue(float back, float x) {
-  if (std::round(static_cast<double>(back) * 1000.0) == std::round(static_cast<double>(x) * 1000.0)) return true;
+  const float a = back * 1000.0f, b = x * 1000.0f;
+  if (std::isfinite(a) && std::isfinite(b) && std::round(static_cast<double>(a)) == std::round(static_cast<double>(b)))
+    return true;
   return std::fabs(static_cast<double>(back) - x) <= 1e-6 * std::fabs(static_cast<double>(x));
 }
 

@@ -244,6 +244,8 @@ TEST(CorrectedFileColumns, EveryNumberThatItsFieldCannotHoldIsNamed) {
       {"compact: values that the largest leaves without their thousandths", "CD", 1850, {1000.0f, 0.001f, 1.234f, 2.5f},
        {0}, {{1851, "the value 0.001"}, {1852, "the value 1.234"}}},
       {"compact: a value beyond six digits of its own", "CD", 1850, {1234567.0f}, {0}, {{1850, "the value 1234567"}}},
+      {"compact: four decimals beside a largest below 1000 keep their thousandths, halves as the writers take them",
+       "CD", 1850, {110.0f, 0.8135f, 3.8555f, 7.2875f}, {0}, {}},
       {"compact: no number", "CD", 1850, {1.0f, -INFINITY}, {0}, {{1851, "the value -inf"}}},
       {"compact: a first year of nine digits", "CD", -10000000, {1.0f}, {0}, {{-10000000, "the year"}}},
   };
