@@ -41,6 +41,9 @@ void writeCorrectedFile(SeriesTable& t, const std::string& name) {
     for (int j = 1; j <= t.NC; ++j) {
       int F = t.IYRS.first(j);
       int N = t.IYRS.last(j) - F + 1;
+      // An empty series stops the reading of a Tucson or CRU file: only the
+      // compact layout carries one.
+      if (N == 0 && CTYPE.sameText("CD")) WRCDF_empty(t.IDS(j).view(), F, COR_UNIT, "   ");
       if (N < 1) continue;
       float* X = &t.XRAW(F - F0 + 1, j);
       if (CTYPE.sameText("CD")) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "examine/examine.hpp"
@@ -171,47 +172,65 @@ int idWidth(int year, bool index) {
   return full;
 }
 
-// The value that the corrected file gives back for v in a layout of integer
-// fields (scale 1000, or 100 for the CRU layout), or false when its field
-// cannot hold it or it would read as the end of the series.
+// The value that the corrected file gives back for v in a Tucson layout of
+// integer thousandths, or false when its field cannot hold it or it would read
+// as the end of the series.
 bool integerField(Kind k, float v, double& back) {
-  const float scale = k == Kind::Cru ? 100.0f : 1000.0f;
-  const float p = v * scale;
+  const float p = v * 1000.0f;
   if (!std::isfinite(p) || std::fabs(p) > 1e7f) return false;
   long long iv = std::llround(p);
   if (k == Kind::Measurements) {
     if (iv == 999) iv = 1000;
     if (iv == -9999) iv = -10000;
     if (iv < -99999 || iv > 999999) return false;
-  } else if (k == Kind::Indices) {
-    if (iv < -999 || iv >= 9990) return false;
-  } else if (iv < -999 || iv > 9999) {
+  } else if (iv < -999 || iv >= 9990) {
     return false;
   }
-  back = static_cast<double>(iv) / scale;
+  back = static_cast<double>(iv) / 1000.0;
   return true;
+}
+
+// True when some text of 4 columns gives v back through the CRU reader's two
+// implied decimals: its hundredths, or its digits with a written point.
+bool cruHolds(float v) {
+  if (!std::isfinite(v) || std::fabs(v) > 1e5f) return false;
+  for (int d = -1; d <= 3; ++d) {
+    char text[64];
+    if (d < 0) std::snprintf(text, sizeof text, "%lld", std::llround(static_cast<double>(v) * 100.0));
+    else std::snprintf(text, sizeof text, "%.*f%s", d, static_cast<double>(v), d == 0 ? "." : "");
+    std::string field = text;
+    if (field.rfind("0.", 0) == 0) field.erase(0, 1);
+    else if (field.rfind("-0.", 0) == 0) field.erase(1, 1);
+    const std::optional<double> r = platform::readReal(field, 2);
+    if (field.size() <= 4 && r && static_cast<float>(*r) == v) return true;
+  }
+  return false;
 }
 
 // The series of the table as the corrected file should give them back; false
 // when some value, year or identifier cannot make the round trip in the layout.
-// `fits` turns false when a value or year does not fit the layout's columns.
-// Empty series are not written.
-bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& out, bool& fits) {
-  fits = true;
+// `refusable` turns true when the check may refuse the corrected file: a value
+// or year that does not fit the layout's columns, an identifier with a "-"
+// where the Tucson reader looks for a sign, a compact value that may lose its
+// thousandths beside the largest of its series. Empty series are written in
+// the compact layout only.
+bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& out, bool& refusable) {
+  bool fits = true;
+  refusable = false;
   bool ids = true;  // every identifier reads back
   const int F0 = t.IYRS.first(t.NC + 1);
   for (int j = 1; j <= t.NC; ++j) {
     Expected e;
     e.first = t.IYRS.first(j);
     const int last = t.IYRS.last(j);
-    if (last < e.first) continue;
+    if (last < e.first && k != Kind::Compact) continue;
     const ringex::Field<8>& id = t.IDS(j);
     if (k == Kind::Measurements || k == Kind::Indices) {
       const bool index = k == Kind::Indices;
       if (e.first < -99999 || last + 10 > 9999) fits = false;
       // A "-" where the reader looks for the sign of a long year moves the fields.
       const int signCol = index ? 6 : 8;
-      if (last > -1000 && (id(signCol) == '-' || id(signCol - 1) == '-')) ids = false;
+      if (last > -1000 && (id(signCol) == '-' || id(signCol - 1) == '-')) ids = false, refusable = true;
       e.id = std::string(id.cols(1, idWidth(e.first, index)));
     } else if (k == Kind::Cru) {
       if (e.first < -9999 || last > 9999) fits = false;
@@ -230,6 +249,10 @@ bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& o
         // Six significant digits of the size measure, then single precision.
         if (!std::isfinite(x[i])) fits = false;
         tol = 5.1e-6 * M + 1e-6 * std::fabs(back) + 1e-37;
+        if (tol > 4e-4 && tol > 2e-6 * std::fabs(back)) refusable = true;
+      } else if (k == Kind::Cru) {
+        if (!cruHolds(x[i])) fits = false;
+        tol = 1e-6 * (1.0 + std::fabs(back));
       } else {
         if (!integerField(k, x[i], back)) fits = false;
         tol = 1e-6 * (1.0 + std::fabs(back));
@@ -239,6 +262,7 @@ bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& o
     }
     out.push_back(std::move(e));
   }
+  refusable = refusable || !fits;
   return fits && ids;
 }
 
@@ -269,15 +293,15 @@ void tableRoad(const std::uint8_t* data, std::size_t size, const char* code, Kin
   checkTable(t);
 
   std::vector<Expected> expected;
-  bool fits = true;
-  const bool roundTrip = expectedBack(t, kind, expected, fits);
+  bool refusable = false;
+  const bool roundTrip = expectedBack(t, kind, expected, refusable);
   const std::string cor = dataPath() + "_COR";
   const bool written = !run.ends([&] { ringex::writeCorrectedFile(t, cor); });
   // A value that the layout cannot hold (in the compact layout, one that is no
   // finite number) stops the corrected file before it is created.
   if (kind == Kind::Compact && !finiteValues(t)) require(!written, "compact file of values that are no numbers");
   if (!written) {
-    require(!fits, "corrected file not written");
+    require(refusable, "corrected file not written");
     require(!std::ifstream(cor).good(), "corrected file left behind");
     require(!temporaryLeft(cor), "temporary file of a corrected file not written");
     return;

@@ -50,10 +50,13 @@ void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MA
       N = NREAD = -999;
       return;
     }
+    if (lenstr(line) == 0) continue;  // a blank line is neither text nor a header
     // A line that is no header did not give both numbers: what did not read shows as 0.
     const std::optional<int> count = readInt(cols(line, 2, 8));
     const std::optional<int> first = readInt(cols(line, 11, 18));
-    if (count && first) {
+    // Both fields blank give no number at all: such a line is text, not an empty series.
+    const bool numbers = lenstr(cols(line, 2, 8)) > 0 || lenstr(cols(line, 11, 18)) > 0;
+    if (count && first && numbers) {
       N = *count;
       IFY = *first;
       ID.assign(cols(line, 22, 29));

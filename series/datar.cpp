@@ -26,8 +26,9 @@ void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
       N = -999;
       return;
     }
-    // "N" and two blanks keep a header line from becoming the title.
-    if (line.compare(0, 3, "N  ") != 0) TITLE.assign(line);
+    // "N" and two blanks keep a header line from becoming the title; a blank
+    // line is no title either.
+    if (line.compare(0, 3, "N  ") != 0 && lenstr(line) > 0) TITLE.assign(line);
     const std::optional<int> count = readInt(cols(line, 3, 10));
     const std::optional<int> first = readInt(cols(line, 13, 20));
     layout.assign(cols(line, 23, 30));

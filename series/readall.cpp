@@ -68,6 +68,7 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
   int IFY = 0, N = 0;
   const Field<3> CEND;
   long stoppedAt = 0;  // the line of a series below the bound, with lines after it
+  noteCutShort(0);
   for (;;) {
     BLANK(ID);
     if (reader == Reader::Tucson) {
@@ -99,11 +100,16 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
     for (int i = 1; i <= N; ++i) XALL(i, NC) = SERBUF[i - 1];
   }
   // The lines after a series that stopped the reading are lost to the corrected file.
-  const std::string stopped = " *** Reading stopped at series " + ID.trimmed() + " (line " +
-                              std::to_string(stoppedAt) +
-                              "): the lines after it are not read and will not stand in the corrected file";
+  std::string stopped;
+  if (stoppedAt > 0) {
+    stopped = " *** Reading stopped at series " + ID.trimmed() + " (line " + std::to_string(stoppedAt) +
+              "): the lines after it are not read and will not stand in the corrected file";
+  } else if (cutShortLine() > 0) {
+    stopped = " *** Reading stopped at series " + ID.trimmed() + " (line " + std::to_string(cutShortLine()) +
+              "): the file ends inside it; it is not read and will not stand in the corrected file";
+  }
   if (NC == 0) {
-    if (stoppedAt > 0) con().line(stopped);
+    if (!stopped.empty()) con().line(stopped);
     con().line(" *** NC .LE. 0 AFTER READING TREE-RING DATA");
     throw platform::RunEnd{true, 1};
   }
@@ -112,7 +118,7 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
   con().line();
   con().line(" " + fmtInt(NC, 6) + " series from" + fmtInt(earliest, 7) + " to" + fmtInt(latest, 7) +
              fmtInt(latest - earliest + 1, 8) + " years");
-  if (stoppedAt > 0) con().line(stopped);
+  if (!stopped.empty()) con().line(stopped);
 }
 
 }  // namespace ringex

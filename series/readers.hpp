@@ -40,5 +40,8 @@ void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MA
 void DATR(std::string& NAME, int& N, std::span<float> X, int& IFY, int IUNIT);
 // Writes one series in the compact layout.
 void WRCDF(std::string_view NAME, const float* X, int* IX, int N, int IFY, int IUNIT, std::string_view TAG);
+// A compact series without values, which WRCDF does not write: its header with
+// the count 0, and the one line that the reader passes over after it.
+void WRCDF_empty(std::string_view NAME, int IFY, int IUNIT, std::string_view TAG);
 
 }  // namespace ringex

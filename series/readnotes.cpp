@@ -18,10 +18,15 @@ void endAfterMessage() {
 
 namespace {
 long noted = 0;
+long cutShort = 0;
 }  // namespace
 
 void noteSeriesLine(const platform::TextUnit& u) { noted = u.lineNumber(); }
 
 long seriesLine() { return noted; }
+
+void noteCutShort(long line) { cutShort = line; }
+
+long cutShortLine() { return cutShort; }
 
 }  // namespace ringex

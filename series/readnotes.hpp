@@ -22,4 +22,10 @@ void showTitle(std::string_view line);
 void noteSeriesLine(const platform::TextUnit& u);
 long seriesLine();
 
+// A series that the end of the file cut short (a Tucson series without its end
+// marker, a "#" line without its header): the line it begins on, 0 for none.
+// READALL names it after the summary line, since it is read as the end of the file.
+void noteCutShort(long line);
+long cutShortLine();
+
 }  // namespace ringex

@@ -29,6 +29,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // last year written from column 11 fills all four columns. A last year before
 // the first is still a header: it ends the reading.
 bool headerYears(const std::string& line, int& first, int& last) {
+  // Blank year fields give no years: such a line is text.
+  if (lenstr(cols(line, 7, 14)) == 0) return false;
   const std::string lastField = cols(line, 11, 14);
   const std::optional<int> f4 = readInt(cols(line, 7, 10)), l4 = readInt(lastField);
   const std::optional<int> f5 = readInt(cols(line, 7, 11)), l5 = readInt(cols(line, 12, 16));
@@ -66,6 +68,7 @@ void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Fie
       N = NREAD = -999;
       return;
     }
+    if (lenstr(header) == 0) continue;  // a blank line is neither text nor a header
     if (headerYears(header, first, last)) break;
     ++textLines;
     if (textLines == 1) {

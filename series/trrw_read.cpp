@@ -17,13 +17,6 @@ namespace {
 
 using platform::readInt;
 
-// One data line taken apart in the layout of its type.
-struct DataLine {
-  std::string_view id;
-  int year = 0;
-  std::array<int, TUCSON_FIELDS + 1> value{};  // 1-based: value(k) of field or pair k
-};
-
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // The type of a line: a value in the first column of a measurement field or
@@ -91,11 +84,6 @@ void showTextLine(const Field<80>& line, int& textLines, Field<80>& TITLE) {
   }
 }
 
-std::optional<DataLine> dataLine(const Field<80>& line, Field<2>& CTYPE) {
-  lineType(line, CTYPE);
-  return CTYPE.sameText("IR") ? indexLine(line) : measurementLine(line);
-}
-
 void stepBack(platform::TextUnit& u) {
   if (!u.backspace()) platform::fail(" *** Sbr TRRW: cannot step back one line on " + u.name());
 }
@@ -115,7 +103,7 @@ bool seriesStart(platform::TextUnit& u, const Field<2>& CTYPE, Field<80>& line) 
     line.assign(raw);
     if (line(80) == '#') return true;
     Field<2> type = CTYPE;
-    const std::optional<DataLine> d = dataLine(line, type);
+    const std::optional<DataLine> d = tucsonDataLine(line, type);
     if (!d) continue;
     const int count = decadeCount(d->year);
     const bool index = type.sameText("IR");
@@ -126,12 +114,20 @@ bool seriesStart(platform::TextUnit& u, const Field<2>& CTYPE, Field<80>& line) 
     if (!platform::nextLine(u, raw)) return false;
     stepBack(u);
     after.assign(raw);
-    const std::optional<DataLine> next = dataLine(after, type);
+    const std::optional<DataLine> next = tucsonDataLine(after, type);
     if (next && next->year == d->year + count) return true;
   }
 }
 
 }  // namespace
+
+std::optional<DataLine> tucsonDataLine(const Field<80>& line, Field<2>& CTYPE) {
+  lineType(line, CTYPE);
+  // A line with neither a year nor a value (a title of a few characters) is
+  // text, not a decade of zeros that the next series would run on from.
+  if (allBlank(line.cols(9, 80))) return std::nullopt;
+  return CTYPE.sameText("IR") ? indexLine(line) : measurementLine(line);
+}
 
 void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<2>& CTYPE,
                Field<80>& TITLE, int MAXYR) {
@@ -154,16 +150,28 @@ void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, 
     if (!held) {
       BLANK(line);
       if (!platform::nextLine(u, raw)) {
+        // The series read so far has no end: it is lost, and READALL says so.
+        if (dataLines > 0) noteCutShort(seriesLine());
         N = NREAD = -999;
         return;
       }
       line.assign(raw);
     }
     held = false;
+    // A blank line holds nothing of a series.
+    if (allBlank(line.view())) continue;
 
     if (dataLines == 0 && line(80) == '#') {
+      const long marked = u.lineNumber();
+      const Field<8> markedId(line.cols(1, 8));
       stepBack(u);
       DATAR(line, N, X, IFY, IUNIT, MAXYR);
+      if (N == -999) {
+        // No header before the end of the file: the lines from the mark on are lost.
+        ID = markedId;
+        noteCutShort(marked);
+        return;
+      }
       if (N == DATAR_PASSED_OVER || N == DATAR_LAYOUT_UNREAD) {
         // Not a series of the file: the call reads on as if it had not been
         // there, from the line after its values or the next line a series begins on.
@@ -180,7 +188,7 @@ void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, 
       return;
     }
 
-    std::optional<DataLine> d = dataLine(line, CTYPE);
+    std::optional<DataLine> d = tucsonDataLine(line, CTYPE);
     const bool index = CTYPE.sameText("IR");
     if (!d) {
       showTextLine(line, textLines, TITLE);

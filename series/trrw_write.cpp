@@ -1,5 +1,7 @@
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/fields.hpp"
@@ -24,47 +26,126 @@ long long scaled(float x, float scale) {
   return static_cast<long long>(static_cast<double>(p) + (p < 0.0f ? -0.5 : 0.5));
 }
 
-// The numbers of a series' lines go to a sink, one by one: the writer puts
-// them into the line and writes it out; the check only looks at them. Every
-// number comes with its field width; a value also with its place i in X and
-// whether the layout holds it (it fits its field and reads back as itself).
-class LineSink {
+// The value field of the CRU layout: 4 columns that the reader takes with two
+// implied decimals, or with the point where one is written. The value in
+// hundredths where they give it back, else its digits with a written point
+// (.123, 123., -10.), as every value that the reader gives came from such a
+// field. Empty when no 4 columns give the value back.
+std::string cruValueField(float x) {
+  auto givesBack = [x](const std::string& field) {
+    const std::optional<double> r = platform::readReal(field, 2);
+    return r && static_cast<float>(*r) == x;
+  };
+  const long long v = scaled(x, 100.0f);
+  if (fitsInt(v, INDEX_VALUE_WIDTH)) {
+    std::string field = platform::fmtInt(v, INDEX_VALUE_WIDTH);
+    if (givesBack(field)) return field;
+  }
+  for (int d = 3; d >= 0; --d) {
+    char text[64];
+    if (d == 0) std::snprintf(text, sizeof text, "%.0f.", static_cast<double>(x));
+    else std::snprintf(text, sizeof text, "%.*f", d, static_cast<double>(x));
+    std::string field = text;
+    if (field.rfind("0.", 0) == 0) field.erase(0, 1);
+    else if (field.rfind("-0.", 0) == 0) field.erase(1, 1);
+    if (field.size() <= static_cast<std::size_t>(INDEX_VALUE_WIDTH) && givesBack(field))
+      return std::string(static_cast<std::size_t>(INDEX_VALUE_WIDTH) - field.size(), ' ') + field;
+  }
+  return {};
+}
+
+// The numbers of a series' lines go to a sink, one by one, and make up the
+// text of each line: the writer writes the line out; the check looks at the
+// numbers and reads the line back. Every number comes with its field width; a
+// value also with its place i in X and whether the layout holds it (it fits
+// its field and reads back as itself).
+class LineText {
  public:
-  explicit LineSink(platform::TextUnit& out) : out_(out) {}
   void begin(std::string_view id) { line_.assign(id); }
   void year(long long y, int w) { appendInt(line_, y, w); }
   void value(long long v, int w, int, bool) { appendInt(line_, v, w); }
+  void valueText(std::string_view field, int, bool) { line_ += field; }
   void count(long long c, int w, int) { appendInt(line_, c, w); }
   void filler(long long v, int w) { appendInt(line_, v, w); }
   void text(std::string_view s) { line_ += s; }
+
+ protected:
+  std::string line_;
+};
+
+class LineSink : public LineText {
+ public:
+  explicit LineSink(platform::TextUnit& out) : out_(out) {}
   void end() { out_.writeLine(line_); }
 
  private:
   platform::TextUnit& out_;
-  std::string line_;
 };
 
-class FitSink {
+class FitSink : public LineText {
  public:
-  FitSink(int IFY, const float* X, const UnfitReport& report) : IFY_(IFY), X_(X), report_(report) {}
-  void begin(std::string_view) {}
-  void year(long long y, int w) {
-    if (!fitsInt(y, w)) report_(static_cast<int>(y), "the year");
+  // `lineType` "MR" or "IR": the type that the Tucson reader must find in every
+  // line; empty for the CRU layout, whose reader takes its lines by their slots.
+  FitSink(const Field<8>& ID, int IFY, const float* X, std::string_view lineType, const UnfitReport& report)
+      : ID_(ID), IFY_(IFY), X_(X), type_(lineType), report_(report) {}
+  void begin(std::string_view id) {
+    LineText::begin(id);
+    if (lines_ == 0) firstId_ = id;
   }
-  void value(long long, int, int i, bool holds) {
-    if (!holds) report_(IFY_ + i, "the value " + shownValue(X_[i]));
+  void year(long long y, int w) {
+    LineText::year(y, w);
+    year_ = y;
+    if (!fitsInt(y, w)) unfit(static_cast<int>(y), "the year");
+  }
+  void value(long long v, int w, int i, bool holds) {
+    LineText::value(v, w, i, holds);
+    if (!holds) unfit(IFY_ + i, "the value " + shownValue(X_[i]));
+  }
+  void valueText(std::string_view field, int i, bool holds) {
+    LineText::valueText(field, i, holds);
+    if (!holds) unfit(IFY_ + i, "the value " + shownValue(X_[i]));
   }
   void count(long long c, int w, int i) {
-    if (!fitsInt(c, w)) report_(IFY_ + i, "the sample count " + std::to_string(c));
+    LineText::count(c, w, i);
+    if (!fitsInt(c, w)) unfit(IFY_ + i, "the sample count " + std::to_string(c));
   }
-  void filler(long long, int) {}
-  void text(std::string_view) {}
-  void end() {}
+  // A line whose numbers all fit must read back as a data line of its type, the
+  // first one with the identifier and year written: a "-" of the identifier
+  // where the reader looks for the sign of a long year would move the year or
+  // make the line text.
+  void end() {
+    const bool first = lines_++ == 0;
+    if (fits_ && !idNamed_ && !readsBack(first)) {
+      report_(static_cast<int>(year_), "the identifier " + ID_.trimmed());
+      idNamed_ = true;
+    }
+    fits_ = true;
+  }
 
  private:
+  void unfit(int year, const std::string& what) {
+    report_(year, what);
+    fits_ = false;
+  }
+  bool readsBack(bool first) const {
+    if (type_.empty()) return true;
+    const Field<80> line(line_);
+    Field<2> type(type_);
+    const std::optional<DataLine> d = tucsonDataLine(line, type);
+    if (!d || !type.sameText(type_) || d->year != year_) return false;
+    return !first || Field<8>(d->id) == Field<8>(firstId_);
+  }
+
+  const Field<8>& ID_;
   int IFY_;
   const float* X_;
+  std::string_view type_;
   const UnfitReport& report_;
+  std::string firstId_;  // the identifier as the first line holds it
+  long long year_ = 0;   // the year of the line at hand
+  int lines_ = 0;
+  bool fits_ = true;     // every number of the line at hand fits
+  bool idNamed_ = false;
 };
 
 // Identifier and year of one line: the year's width decides how much of the
@@ -113,12 +194,12 @@ void layMeasurements(const Field<8>& ID, int IFY, int N, const float* X, const F
 }
 
 // Index and CRU value lines: ten pairs of value and count, fillers where a
-// pair has no value. `scale` gives the value field's units; in the index
-// layout (`indexEnds`) a value of 9990 or more would read back as the end,
-// and a line of fillers follows a line whose last pair holds a value.
+// pair has no value. In the index layout (not `cru`) a value of 9990 or more
+// would read back as the end, and a line of fillers follows a line whose last
+// pair holds a value.
 template <class Sink>
-void layPairs(const Field<8>& ID, int IFY, int N, const float* X, const int* NSAMP, const Field<3>& CEND,
-              float scale, bool indexEnds, Sink& s) {
+void layPairs(const Field<8>& ID, int IFY, int N, const float* X, const int* NSAMP, const Field<3>& CEND, bool cru,
+              Sink& s) {
   const bool counts = NSAMP != nullptr && NSAMP[0] >= 1;
   int year = IFY;
   int firstPair = TUCSON_FIELDS + 1 - decadeCount(IFY);
@@ -128,8 +209,13 @@ void layPairs(const Field<8>& ID, int IFY, int N, const float* X, const int* NSA
     bool lastPairUsed = false;
     for (int k = 1; k <= TUCSON_FIELDS; ++k) {
       if (k >= firstPair && next < N) {
-        const long long v = scaled(X[next], scale);
-        s.value(v, INDEX_VALUE_WIDTH, next, fitsInt(v, INDEX_VALUE_WIDTH) && !(indexEnds && v >= INDEX_FILLER));
+        if (cru) {
+          const std::string field = cruValueField(X[next]);
+          s.valueText(field.empty() ? std::string(INDEX_VALUE_WIDTH, '*') : field, next, !field.empty());
+        } else {
+          const long long v = scaled(X[next], 1000.0f);
+          s.value(v, INDEX_VALUE_WIDTH, next, fitsInt(v, INDEX_VALUE_WIDTH) && v < INDEX_FILLER);
+        }
         s.count(counts ? NSAMP[next] : 1, INDEX_COUNT_WIDTH, next);
         ++next;
         lastPairUsed = k == TUCSON_FIELDS;
@@ -141,7 +227,7 @@ void layPairs(const Field<8>& ID, int IFY, int N, const float* X, const int* NSA
     s.text("  ");
     s.text(CEND.view());
     s.end();
-    if (next == N && !(indexEnds && lastPairUsed)) return;
+    if (next == N && (cru || !lastPairUsed)) return;
     year = year - firstPair + TUCSON_FIELDS + 1;
     firstPair = 1;
   }
@@ -155,7 +241,7 @@ void laySeries(const Field<8>& ID, int IFY, int N, const float* X, const int* NS
   if (CTYPE.sameText("MW")) {
     layMeasurements(ID, IFY, N, X, CEND, s);
   } else if (CTYPE.sameText("IW")) {
-    layPairs(ID, IFY, N, X, NSAMP, CEND, 1000.0f, true, s);
+    layPairs(ID, IFY, N, X, NSAMP, CEND, false, s);
   } else if (CTYPE.sameText("CR")) {
     // CRU header: both years in 4 columns, or in 5 when either is below -999.
     const int last = IFY + N - 1;
@@ -164,8 +250,7 @@ void laySeries(const Field<8>& ID, int IFY, int N, const float* X, const int* NS
     s.year(IFY, w);
     s.year(last, w);
     s.end();
-    // The CRU reader takes two implied decimals, so the values go at that scale.
-    layPairs(ID, IFY, N, X, NSAMP, CEND, 100.0f, false, s);
+    layPairs(ID, IFY, N, X, NSAMP, CEND, true, s);
   }
 }
 
@@ -179,7 +264,8 @@ void TRRW_write(const Field<8>& ID, int IFY, int N, const float* X, const int* N
 
 void TRRW_unfit(const Field<8>& ID, int IFY, int N, const float* X, const int* NSAMP, const Field<2>& CTYPE,
                 const UnfitReport& report) {
-  FitSink s(IFY, X, report);
+  const std::string_view lineType = CTYPE.sameText("MW") ? "MR" : (CTYPE.sameText("IW") ? "IR" : "");
+  FitSink s(ID, IFY, X, lineType, report);
   laySeries(ID, IFY, N, X, NSAMP, CTYPE, Field<3>(), s);
 }
 

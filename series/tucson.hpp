@@ -1,4 +1,9 @@
 #pragma once
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "series/field.hpp"
 
 namespace ringex {
 
@@ -21,5 +26,16 @@ constexpr int INDEX_FILLER = 9990;     // a pair without a value; 9990 or more e
 constexpr int END_HUNDREDTHS = 999;    // end marker of a series in 0.01 mm
 constexpr int END_THOUSANDTHS = -9999; // end marker of a series in 0.001 mm
 constexpr int MAX_TEXT_LINES = 25;     // text lines one call accepts
+
+// One data line taken apart in the layout of its type.
+struct DataLine {
+  std::string_view id;  // within the line taken apart
+  int year = 0;
+  std::array<int, TUCSON_FIELDS + 1> value{};  // 1-based: value(k) of field or pair k
+};
+
+// A line as the reader takes it: its type into CTYPE (from the type of the line
+// before), then its identifier, year and values; empty for a text line.
+std::optional<DataLine> tucsonDataLine(const Field<80>& line, Field<2>& CTYPE);
 
 }  // namespace ringex

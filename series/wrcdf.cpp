@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/fields.hpp"
 #include "platform/runend.hpp"
@@ -27,19 +28,15 @@ constexpr int HEADER_NUMBER = 8;
 
 int widthOf(int v) { return static_cast<int>(std::to_string(v).size()); }
 
-}  // namespace
+// How a series is written: its integers go to IX, each in w columns, and 10^E
+// takes them back to the values.
+struct CompactForm {
+  int w = 1;
+  int E = 0;
+};
 
-void WRCDF(std::string_view NAME, const float* X, int* IX, int N, int IFY, int IUNIT, std::string_view TAG) {
-  if (N < 1) return;
-  const std::string_view name = NAME.substr(0, std::min<std::size_t>(NAME.size(), 40));
-  const int k = lenstr(name);
-  for (int i = 0; i < N; ++i) {
-    if (!std::isfinite(X[i])) {
-      platform::fail(" *** Sbr WRCDF:  series " + std::string(name.substr(0, static_cast<std::size_t>(k))) +
-                     " holds a value that is no finite number and cannot be written");
-    }
-  }
-
+// The values must be finite numbers.
+CompactForm compactForm(const float* X, int* IX, int N) {
   // Size measure: a negative value counts ten times its magnitude (one digit
   // more for its sign). Kept in double so that -10 v cannot overflow.
   double M = 1.0;
@@ -66,7 +63,8 @@ void WRCDF(std::string_view NAME, const float* X, int* IX, int N, int IFY, int I
     if (std::any_of(IX, IX + N, [d](int v) { return v % d != 0; })) break;
     ++z;
   }
-  int w = z == 6 ? 1 : 6 - z;
+  CompactForm f;
+  f.w = z == 6 ? 1 : 6 - z;
   if (z >= 1) {
     int divisor = 1;
     for (int j = 0; j < z; ++j) divisor *= 10;
@@ -74,32 +72,86 @@ void WRCDF(std::string_view NAME, const float* X, int* IX, int N, int IFY, int I
   }
   // A negative value whose scaled magnitude rounded up to 100000 (and a product
   // rounded up to 1000000) needs one column more: the field widens to hold it.
-  for (int i = 0; i < N; ++i) w = std::max(w, widthOf(IX[i]));
+  for (int i = 0; i < N; ++i) f.w = std::max(f.w, widthOf(IX[i]));
 
-  int E = 0;
   if (const int b = IX[largestAt]; b != 0) {
     const float R = static_cast<float>(std::fabs(static_cast<double>(largest) / b));
-    E = static_cast<int>(std::lround(std::log10(static_cast<double>(R))));
+    f.E = static_cast<int>(std::lround(std::log10(static_cast<double>(R))));
   }
-  const int p = 80 / w;
-  const std::string layout = "(" + fmtInt(p, 2) + "F" + fmtInt(w, 1) + ".0)";
+  return f;
+}
+
+// The header line: count, first year, name (its first 40 characters), power
+// of ten and layout text, the marker "~" in column 80 and the tag.
+void writeHeader(platform::TextUnit& u, std::string_view NAME, int N, int IFY, int E, const std::string& layout,
+                 std::string_view TAG) {
+  const std::string_view name = NAME.substr(0, std::min<std::size_t>(NAME.size(), 40));
+  u.writeLine(fmtInt(N, HEADER_NUMBER) + "=N" + fmtInt(IFY, HEADER_NUMBER) + "=I " +
+              platform::padTo(name.substr(0, static_cast<std::size_t>(lenstr(name))), 47) + fmtInt(E, 3) + layout +
+              "~ " + platform::padTo(TAG, 3));
+}
+
+// A value read back keeps what was read when its thousandths are the same (in
+// single precision, as the Tucson writers take them), or when it differs only
+// in the last places of single precision (values too large for thousandths).
+bool keepsValue(float back, float x) {
+  const float a = back * 1000.0f, b = x * 1000.0f;
+  if (std::isfinite(a) && std::isfinite(b) && std::round(static_cast<double>(a)) == std::round(static_cast<double>(b)))
+    return true;
+  return std::fabs(static_cast<double>(back) - x) <= 1e-6 * std::fabs(static_cast<double>(x));
+}
+
+}  // namespace
+
+void WRCDF(std::string_view NAME, const float* X, int* IX, int N, int IFY, int IUNIT, std::string_view TAG) {
+  if (N < 1) return;
+  const std::string_view name = NAME.substr(0, std::min<std::size_t>(NAME.size(), 40));
+  const int k = lenstr(name);
+  for (int i = 0; i < N; ++i) {
+    if (!std::isfinite(X[i])) {
+      platform::fail(" *** Sbr WRCDF:  series " + std::string(name.substr(0, static_cast<std::size_t>(k))) +
+                     " holds a value that is no finite number and cannot be written");
+    }
+  }
+  const CompactForm f = compactForm(X, IX, N);
+  const int p = 80 / f.w;
+  const std::string layout = "(" + fmtInt(p, 2) + "F" + fmtInt(f.w, 1) + ".0)";
 
   platform::TextUnit& u = platform::unit(IUNIT);
-  u.writeLine(fmtInt(N, HEADER_NUMBER) + "=N" + fmtInt(IFY, HEADER_NUMBER) + "=I " +
-              platform::padTo(name.substr(0, static_cast<std::size_t>(k)), 47) + fmtInt(E, 3) + layout + "~ " +
-              platform::padTo(TAG, 3));
+  writeHeader(u, NAME, N, IFY, f.E, layout, TAG);
   for (int first = 0; first < N; first += p) {
     std::string line;
-    for (int i = first; i < std::min(N, first + p); ++i) line += fmtInt(IX[i], w);
+    for (int i = first; i < std::min(N, first + p); ++i) line += fmtInt(IX[i], f.w);
     u.writeLine(line);
   }
 }
 
+void WRCDF_empty(std::string_view NAME, int IFY, int IUNIT, std::string_view TAG) {
+  platform::TextUnit& u = platform::unit(IUNIT);
+  writeHeader(u, NAME, 0, IFY, 0, "(80F1.0)", TAG);
+  u.writeLine("");
+}
+
 void WRCDF_unfit(int IFY, int N, const float* X, const UnfitReport& report) {
-  if (N < 1) return;
+  if (N < 0) return;
   if (!platform::fitsInt(IFY, HEADER_NUMBER)) report(IFY, "the year");
+  bool finite = true;
+  for (int i = 0; i < N; ++i) {
+    if (!std::isfinite(X[i])) {
+      report(IFY + i, "the value " + shownValue(X[i]));
+      finite = false;
+    }
+  }
+  if (!finite || N == 0) return;
+  // Every value as the compact reader takes it back: its integer times 10^E.
+  // One power of ten for the whole series keeps six digits of the largest
+  // value; a value far smaller than it can lose its thousandths, or all of it.
+  std::vector<int> IX(static_cast<std::size_t>(N));
+  const CompactForm f = compactForm(X, IX.data(), N);
+  const float scale = platform::powerOfTen(f.E);
   for (int i = 0; i < N; ++i)
-    if (!std::isfinite(X[i])) report(IFY + i, "the value " + shownValue(X[i]));
+    if (!keepsValue(static_cast<float>(IX[static_cast<std::size_t>(i)]) * scale, X[i]))
+      report(IFY + i, "the value " + shownValue(X[i]));
 }
 
 }  // namespace ringex

@@ -16,8 +16,9 @@ using UnfitReport = std::function<void(int year, const std::string& what)>;
 // that would read back as the end of the series. Laid out as the writer does.
 void TRRW_unfit(const Field<8>& ID, int IFY, int N, const float* X, const int* NSAMP, const Field<2>& CTYPE,
                 const UnfitReport& report);
-// The same for the compact writer: values that are no finite number, and the
-// first year when its field cannot hold it.
+// The same for the compact writer (an empty series included): the first year
+// when its field cannot hold it, and values that are no finite number or that
+// do not come back as themselves under the series' one power of ten.
 void WRCDF_unfit(int IFY, int N, const float* X, const UnfitReport& report);
 
 // The numbers of one series of the table that the corrected file's writer would

@@ -233,13 +233,19 @@ TEST(CorrectedFileColumns, EveryNumberThatItsFieldCannotHoldIsNamed) {
       {"index: a full last line is followed by fillers in the next decade", "IW", 9990, std::vector<float>(10, 1.0f),
        {0}, {{10000, "the year"}}},
       {"index counts in three columns", "IW", 1905, {1.0f, 1.0f}, {999, 1000}, {{1906, "the sample count 1000"}}},
-      {"CRU: 99.99 is the widest value, 9990 and more is no end", "CR", 1905, {99.99f, 99.9f, 100.0f, -9.99f, -10.0f},
-       {0}, {{1907, "the value 100"}, {1909, "the value -10"}}},
+      {"CRU: four columns hold 99.99 and 9990 (no end), 100. and -10. with their point, not 1000, -100 or 1.234",
+       "CR", 1905, {99.99f, 99.9f, 100.0f, -9.99f, -10.0f, 1000.0f, -100.0f, 1.234f}, {0},
+       {{1910, "the value 1000"}, {1911, "the value -100"}, {1912, "the value 1.234"}}},
       {"CRU: a last year of 10000, in the header and on the second line", "CR", 9999, {1.0f, 1.0f}, {0},
        {{10000, "the year"}, {10000, "the year"}}},
       {"CRU: five columns hold -9999, not -10000", "CR", -10000, {1.0f}, {0},
        {{-10000, "the year"}, {-10000, "the year"}}},
-      {"compact: any finite value", "CD", 1850, {3e38f, -3e38f, 1e-38f}, {0}, {}},
+      {"compact: any finite value within six digits of the largest", "CD", 1850, {3e38f, -3e38f, 1e35f}, {0}, {}},
+      {"compact: values that the largest leaves without their thousandths", "CD", 1850, {1000.0f, 0.001f, 1.234f, 2.5f},
+       {0}, {{1851, "the value 0.001"}, {1852, "the value 1.234"}}},
+      {"compact: a value beyond six digits of its own", "CD", 1850, {1234567.0f}, {0}, {{1850, "the value 1234567"}}},
+      {"compact: four decimals beside a largest below 1000 keep their thousandths, halves as the writers take them",
+       "CD", 1850, {110.0f, 0.8135f, 3.8555f, 7.2875f}, {0}, {}},
       {"compact: no number", "CD", 1850, {1.0f, -INFINITY}, {0}, {{1851, "the value -inf"}}},
       {"compact: a first year of nine digits", "CD", -10000000, {1.0f}, {0}, {{-10000000, "the year"}}},
   };
@@ -256,7 +262,7 @@ TEST(CorrectedFileColumns, WhatPassesTheCheckReadsBackAsWritten) {
   } cases[] = {{"MW", "MR", 9991, {999.999f, -99.999f, 0.001f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f}},
                {"MW", "MR", -99999, {5.0f, 6.0f}},
                {"IW", "IR", 9980, {9.989f, -0.999f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f}},
-               {"CR", "CR", 9990, {99.99f, -9.99f, 99.9f}}};
+               {"CR", "CR", 9990, {99.99f, -9.99f, 99.9f, 0.123f, 123.0f, -10.0f}}};
   for (const auto& c : cases) {
     ASSERT_TRUE(unfit(c.code, c.ify, c.x).empty()) << c.code;
     const std::string path = testing_support::createOnUnit(U);

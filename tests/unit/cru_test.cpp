@@ -192,7 +192,8 @@ TEST(CruReader, TitlesTextLinesAndTheEndOfTheFile) {
   // Every series shows its own title; up to five text lines before a header.
   openText(U, joinLines({"FIRST TITLE", header("S1", 1900, 1900), dataLine("S1", 1900, {"   1"}), "SECOND TITLE",
                          "text line two", "text line three", "text line four", "text line five", header("S2", 1901, 1901),
-                         dataLine("S2", 1900, {"9990", "   2"}), "", dataLine("", 0, {"  42"})}));
+                         dataLine("S2", 1900, {"9990", "   2"}), "", "S3", header("S3", 1903, 1903),
+                         dataLine("S3", 1900, {"9990", "9990", "9990", "  42"})}));
   ScriptedConsole sc;
   int NREAD = 0;
   Cru a = rinfrn(NREAD);
@@ -202,14 +203,14 @@ TEST(CruReader, TitlesTextLinesAndTheEndOfTheFile) {
   EXPECT_EQ(b.values(), std::vector<float>{0.02f});
   EXPECT_EQ(trimmedLines(sc.transcript()),
             (std::vector<std::string>{"", " Title of data:", " FIRST TITLE", "", " Title of data:", " SECOND TITLE"}));
-  // An all-blank line where a header is expected: a series of one value of year 0
-  // with a blank identifier; the file then ends.
-  Cru blank = rinfrn(NREAD);
-  EXPECT_EQ(blank.ID.str(), "        ");
-  EXPECT_EQ(blank.IFY, 0);
-  EXPECT_EQ(blank.N, 1);
-  EXPECT_EQ(blank.values(), std::vector<float>{0.42f});
-  EXPECT_EQ(blank.TITLE.trimmed(), "");
+  // An all-blank line where a header is expected is passed over, and a line
+  // with blank year fields is text: neither starts a series of year 0.
+  Cru third = rinfrn(NREAD);
+  EXPECT_EQ(third.ID.str(), "S3      ");
+  EXPECT_EQ(third.IFY, 1903);
+  EXPECT_EQ(third.N, 1);
+  EXPECT_EQ(third.values(), std::vector<float>{0.42f});
+  EXPECT_EQ(third.TITLE.trimmed(), "S3");
   EXPECT_EQ(NREAD, 3);
 }
 

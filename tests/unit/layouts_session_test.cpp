@@ -191,6 +191,31 @@ TEST(LayoutSessions, CompactFileConfirmedAtItsPrompt) {
   platform::unit(36).close();
 }
 
+TEST(LayoutSessions, CruValuesWrittenWithTheirPointAndAnEmptyCompactSeriesComeBack) {
+  // Four CRU columns hold .123, 123. and -10. only with their point; a compact
+  // series of no values stands in the corrected file with its name and year.
+  const std::string F = "9990  0";
+  const std::string cru = "CRU SITE\nPNT001 850 855\nPNT0   850.123  1123.  1-10.  1 1.5  1-.12  19999  1" + F + F + F + F +
+                          "\nPNT002 860 861\nPNT0   860 123  1 456  1" + F + F + F + F + F + F + F + F + "\n";
+  const std::vector<std::string> site = splitLines(readFile(fixturePath("layouts/site.cdf")));
+  const std::string empty = "       0=N    1890=I NOVALUES" + std::string(40, ' ') + "  0(80F1.0)~";
+  const std::string cdf = joinLines({site[0], site[1], site[2], site[3], empty, "", site[4], site[5]});
+  const struct {
+    std::string name, data, input, code;
+    std::size_t series;
+  } cases[] = {{"points.cru", cru, "points.cru\n3\nn\n\n\n", "CR", 2},
+               {"empty.cdf", cdf, "empty.cdf\ny\nn\n\n\n", "CD", 3}};
+  for (const auto& c : cases) {
+    const std::string dir = freshDir();
+    writeFile(dir + "/" + c.name, c.data);
+    Session s = runSession(c.input, dir);
+    ASSERT_EQ(s.status, 0) << s.out;
+    std::vector<Series> original = readAll(dir + "/" + c.name, c.code.c_str());
+    ASSERT_EQ(original.size(), c.series) << c.name;
+    expectSameSeries(readAll(dir + "/" + c.name + "_COR", c.code.c_str()), original, 0.0f);
+  }
+}
+
 TEST(LayoutSessions, RealSeriesWrittenCompactReadListedAndWrittenAgain) {
   const std::string dir = freshDir();
   auto csv = readReferenceCsv(realPath("co021.csv"));

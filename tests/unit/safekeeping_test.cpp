@@ -244,17 +244,18 @@ TEST(Safekeeping, EndlessLinesTakeBoundedMemory) {
 
 namespace {
 
-// A Tucson file with one more header-described series, HDR00002, of three
-// values from 1905 on one line.
-std::string withDescribed(const std::string& before, const std::string& values) {
-  return before + "HDR00002 DESCRIBED SERIES" + std::string(54, ' ') + "#\n" +
-         "N        3      1905  (3F10.4)\n" + values + "\n";
+// A Tucson file with one more header-described series, HDR00002 (or `id`), of
+// three values from 1905 on one line.
+std::string withDescribed(const std::string& before, const std::string& values, const std::string& id = "HDR00002") {
+  return before + platform::padTo(id + " DESCRIBED SERIES", 79) + "#\n" + "N        3      1905  (3F10.4)\n" + values +
+         "\n";
 }
 
 struct UnfitCase {
   const char* what;
   std::string name, data, input;
   std::vector<std::string> named;  // the console lines that name what does not fit
+  std::string counted = {};        // how the last line counts them, when not as numbers
 };
 
 }  // namespace
@@ -274,6 +275,19 @@ TEST(Safekeeping, ValuesTheCorrectedFileCannotHoldEndTheRunBeforeItIsCreated) {
       {"a year of five digits where the line's year has four columns", "late.rwl",
        "LATE01  9990   100   100   100   100   100   100   100   100   100   100\nLATE01     0   999\n",
        "late.rwl\n1\nn\n\n\n", {" *** Series LATE01, year 10000: the year" + tail}},
+      {"identifiers with a \"-\" where the reader looks for the sign of a long year: the year or the line would change",
+       "hashed.rwl",
+       withDescribed(withDescribed(hashed, "    1.0000    2.0000    3.0000", "HDR0001-"), "    1.0000    2.0000    3.0000",
+                     "HDR001-A"),
+       "hashed.rwl\n\nn\n\n\n",
+       {" *** Series HDR0001-, year 1905: the identifier HDR0001-" + tail,
+        " *** Series HDR001-A, year 1905: the identifier HDR001-A" + tail},
+       "2 identifiers do"},
+      {"a compact value that the largest of its series leaves without its thousandths", "small.cdf",
+       "COMPACT SITE\n       3=N    1850=I ABC12345" + std::string(39, ' ') + " -3(10F8.0)~\n 1000000       1   12345\n",
+       "small.cdf\ny\nn\n\n\n",
+       {" *** Series ABC12345, year 1851: the value 0.001" + tail,
+        " *** Series ABC12345, year 1852: the value 12.345" + tail}},
   };
   for (const auto& c : cases) {
     Site s = site(c.name, c.data);
@@ -283,7 +297,9 @@ TEST(Safekeeping, ValuesTheCorrectedFileCannotHoldEndTheRunBeforeItIsCreated) {
     int at = findPrefix(lines, " *** Series ");
     ASSERT_GE(at, 0) << c.what << "\n" << r.out;
     for (const std::string& line : c.named) EXPECT_EQ(lines[static_cast<std::size_t>(at++)], line) << c.what;
-    const std::string count = c.named.size() == 1 ? "1 number does" : std::to_string(c.named.size()) + " numbers do";
+    const std::string count = !c.counted.empty()   ? c.counted
+                              : c.named.size() == 1 ? "1 number does"
+                                                    : std::to_string(c.named.size()) + " numbers do";
     EXPECT_EQ(lines[static_cast<std::size_t>(at)], " *** No corrected file is written: " + count + " not fit its layout")
         << c.what;
     EXPECT_EQ(countOf(r.out, "HASTA LA BYE BYE"), 0) << c.what;
@@ -362,6 +378,50 @@ TEST(Safekeeping, ACompactPowerOfTenPastSinglePrecisionIsAHeaderError) {
   EXPECT_NE(readFile(s.cor()).find(" 38("), std::string::npos) << readFile(s.cor());
 }
 
+// --- Lines that hold no data ----------------------------------------------
+
+TEST(Safekeeping, LinesWithoutDataBeginNoSeries) {
+  // Blank lines, a title of a few letters, a line with an identifier alone:
+  // none of them is a series of year 0 that swallows the next one.
+  const std::string ca533 = readFile(realPath("ca533.rwl"));
+  std::vector<std::string> tucson = splitLines(ca533);
+  tucson.insert(tucson.begin() + 46, " \t ");  // between CAM011 and CAM021
+  tucson.insert(tucson.begin() + 1, "");       // inside CAM011
+  tucson.insert(tucson.begin(), "CA533");
+  std::vector<std::string> cdf = splitLines(fixture("layouts/site.cdf"));
+  cdf.insert(cdf.begin() + 4, "");
+  cdf.insert(cdf.begin(), "X");
+  cdf.push_back("");
+  std::vector<std::string> cru = splitLines(fixture("layouts/site.cru"));
+  cru.insert(cru.begin() + 5, "ZERO01");
+  cru.insert(cru.begin() + 5, "");
+  struct Case {
+    std::string name, data, input, code, original;
+  } cases[] = {{"ca533.rwl", joinLines(tucson), "ca533.rwl\n\nn\n\n\n", "MR", realPath("ca533.rwl")},
+               {"site.cdf", joinLines(cdf), "site.cdf\ny\nn\n\n\n", "CD", fixturePath("layouts/site.cdf")},
+               {"site.cru", joinLines(cru), "site.cru\n3\nn\n\n\n", "CR", fixturePath("layouts/site.cru")}};
+  for (const auto& c : cases) {
+    Site s = site(c.name, c.data);
+    const Session r = runSession(c.input, s.dir);
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(countOf(r.out, "Reading stopped"), 0) << c.name;
+    const ReadBack original = readBack(c.original, c.code.c_str());
+    for (const std::string& path : {s.path(), s.cor()}) {
+      const ReadBack got = readBack(path, c.code.c_str());
+      ASSERT_FALSE(got.end) << path << got.transcript;
+      EXPECT_EQ(got.ids, original.ids) << path;
+      EXPECT_EQ(got.first, original.first) << path;
+      EXPECT_EQ(got.last, original.last) << path;
+      EXPECT_TRUE(got.milli == original.milli) << path;
+    }
+  }
+  // nm580.rwl has blank lines between series: each series keeps its own name and years.
+  const ReadBack nm580 = readBack(realPath("nm580.rwl"));
+  ASSERT_EQ(nm580.ids.size(), 119u);
+  for (std::size_t k = 0; k < nm580.ids.size(); ++k) EXPECT_NE(nm580.ids[k], "        ") << k + 1;
+  EXPECT_EQ(nm580.first[88], 1613);  // TUB16B, after the first blank line
+}
+
 // --- Readings that stop before the end of the file --------------------------
 
 TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
@@ -373,6 +433,7 @@ TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
   const std::vector<std::string> cdfLines = splitLines(cdf);
   const std::string cru = fixture("layouts/site.cru");
   const std::string after = "): the lines after it are not read and will not stand in the corrected file";
+  const std::string inside = "): the file ends inside it; it is not read and will not stand in the corrected file";
   struct Case {
     const char* what;
     std::string name, data, input, code;
@@ -392,6 +453,13 @@ TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
        "site.cru\n3\nn\n\n\n", "CR", 1, " *** Reading stopped at series ZERO01 (line 6" + after},
       {"an end marker first in the last series, with no line after it", "ca533.rwl",
        ca533 + "LAST01  1990   999\n", "ca533.rwl\n\nn\n\n\n", "MR", 34, ""},
+      {"a file cut short inside its last series, CAM211 from line 2228", "ca533.rwl", withoutLastLine(ca533),
+       "ca533.rwl\n\nn\n\n\n", "MR", 33, " *** Reading stopped at series CAM211 (line 2228" + inside},
+      {"a line marked for a header-described series, and no header before the end", "hashed.rwl",
+       fixture("layouts/hashed.rwl") + platform::padTo("HDR00009 NO HEADER FOLLOWS", 79) + "#\n1.5 2.5\n",
+       "hashed.rwl\n\nn\n\n\n", "MR", 3, " *** Reading stopped at series HDR00009 (line 10" + inside},
+      {"trailing blank lines after the last series are no series", "ca533.rwl", ca533 + "\n   \n\t\n",
+       "ca533.rwl\n\nn\n\n\n", "MR", 34, ""},
   };
   for (const auto& c : cases) {
     Site s = site(c.name, c.data);

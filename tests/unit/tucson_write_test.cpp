@@ -93,10 +93,10 @@ TEST(TucsonWriter, LinesToTheColumn) {
        -1001, {9.99f, 0.5f, 10.0f}, {7, 1000, 2},
        {"ABCDE-1001" + F + F + F + F + F + F + F + F + F + "9990  7     ",
         "ABCD -1000 500*******  2" + F + F + F + F + F + F + F + F + "     "}},
-      {"CRU: header, then values at the reader's two implied decimals, no filler line", "CR", 1905,
-       {1.234f, 12.5f, 0.05f, 99.99f, 0.125f}, {0},
+      {"CRU: header, then values at the reader's two implied decimals, or with their point; no filler line", "CR",
+       1905, {1.23f, 12.5f, 0.05f, 99.99f, 0.125f}, {0},
        {"ABCDEF19051909",
-        "ABCDEF1905" + F + F + F + F + F + " 123  11250  1   5  19999  1  13  1     "}},
+        "ABCDEF1905" + F + F + F + F + F + " 123  11250  1   5  19999  1.125  1     "}},
       {"CRU: a year below -999 widens both header years", "CR", -1001, {0.5f, -9.99f}, {3, 4},
        {"ABCDEF-1001-1000", "ABCDE-1001" + F + F + F + F + F + F + F + F + F + "  50  3     ",
         "ABCD -1000-999  4" + F + F + F + F + F + F + F + F + F + "     "}},
@@ -160,7 +160,8 @@ TEST(TucsonWriter, CruLinesHoldWhatTheCruReaderTakesBack) {
   struct Case {
     int ify;
     std::vector<float> x;
-  } cases[] = {{1853, {1.234f, 0.05f, 12.5f, 99.99f, 0.0f, 3.0f, 0.98f, 1.0f, 2.0f, 4.5f}},
+  } cases[] = {{1853, {1.23f, 0.05f, 12.5f, 99.99f, 0.0f, 3.0f, 0.98f, 1.0f, 2.0f, 4.5f}},
+               {1900, {0.123f, 123.0f, -10.0f, -0.12f, 0.001f}},
                {-5, {0.5f, 1.5f, -9.99f, 7.0f, 8.25f, 0.01f}},
                {-1003, ramp(15, 0.1f, 0.5f)},
                {1990, {1.11f}}};
@@ -184,7 +185,7 @@ TEST(TucsonWriter, CruLinesHoldWhatTheCruReaderTakesBack) {
       std::optional<double> v = platform::readReal(cols(line, 4 + 7 * s, 7 + 7 * s), 2);
       std::optional<int> count = platform::readInt(cols(line, 8 + 7 * s, 10 + 7 * s));
       ASSERT_TRUE(v && count) << line;
-      EXPECT_EQ(std::lround(*v * 100.0), std::lround(c.x[static_cast<std::size_t>(i)] * 100.0)) << line;
+      EXPECT_EQ(static_cast<float>(*v), c.x[static_cast<std::size_t>(i)]) << line;
       EXPECT_EQ(*count, 1);
     }
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(1 + (off + n + 9) / 10)) << "no line after the last value";
