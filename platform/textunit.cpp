@@ -105,16 +105,22 @@ Opened TextUnit::openForReading(const std::string& name) {
   buffer();
   // A UTF-8 byte-order mark is no text of the file.
   char head[3];
-  start_ = std::fread(head, 1, 3, f_) == 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  const long first = std::fread(head, 1, 3, f_) == 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
   std::clearerr(f_);
-  if (std::fseek(f_, start_, SEEK_SET) != 0) {
+  if (std::fseek(f_, first, SEEK_SET) != 0) {
     close();
     return Opened::NotFound;
   }
+  started(name, first);
+  return Opened::Ok;
+}
+
+// The unit stands at the first line of its file `name`, which begins at `start`.
+void TextUnit::started(const std::string& name, long start) {
   name_ = name;
+  start_ = start;
   lastStart_ = -1;
   lineNo_ = 0;
-  return Opened::Ok;
 }
 
 bool TextUnit::createReplace(const std::string& name) {
@@ -123,10 +129,7 @@ bool TextUnit::createReplace(const std::string& name) {
   f_ = std::fopen(name.c_str(), "wb");
   if (f_ == nullptr) return false;
   buffer();
-  name_ = name;
-  lastStart_ = -1;
-  start_ = 0;
-  lineNo_ = 0;
+  started(name, 0);
   return true;
 }
 
@@ -164,10 +167,7 @@ bool TextUnit::createTemp(const std::string& name) {
     return false;
   }
   buffer();
-  name_ = name;
-  lastStart_ = -1;
-  start_ = 0;
-  lineNo_ = 0;
+  started(name, 0);
   return true;
 }
 

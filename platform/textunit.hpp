@@ -77,6 +77,7 @@ class TextUnit {
 
  private:
   void buffer();
+  void started(const std::string& name, long start);
   void discardTemp();
   Rd failed(int error);
 

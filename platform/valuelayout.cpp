@@ -49,12 +49,10 @@ ValuesOutcome readLines(TextUnit& u, int n, bool wholeLines, Take take) {
   ValuesOutcome o;
   std::string line;
   do {
-    Rd r = u.readLine(line);
-    if (r == Rd::Eof) {
+    if (!nextLine(u, line, -1)) {
       o.status = ValuesRead::Eof;
       return o;
     }
-    if (r == Rd::Fail) readFailure(u);
     if (wholeLines && u.lineCut()) {
       readFailure(u, "line " + std::to_string(u.lineNumber()) + " is longer than " + std::to_string(LINE_KEEP) +
                          " characters");

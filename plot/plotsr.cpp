@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "examine/examine.hpp"
 #include "platform/console.hpp"
 #include "platform/fields.hpp"
 #include "platform/textline.hpp"

@@ -101,12 +101,10 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
   }
   // The lines after a series that stopped the reading are lost to the corrected file.
   std::string stopped;
-  if (stoppedAt > 0) {
-    stopped = " *** Reading stopped at series " + ID.trimmed() + " (line " + std::to_string(stoppedAt) +
-              "): the lines after it are not read and will not stand in the corrected file";
-  } else if (cutShortLine() > 0) {
-    stopped = " *** Reading stopped at series " + ID.trimmed() + " (line " + std::to_string(cutShortLine()) +
-              "): the file ends inside it; it is not read and will not stand in the corrected file";
+  if (const long at = stoppedAt > 0 ? stoppedAt : cutShortLine(); at > 0) {
+    stopped = " *** Reading stopped at series " + ID.trimmed() + " (line " + std::to_string(at) + "): " +
+              (stoppedAt > 0 ? "the lines after it are not read" : "the file ends inside it; it is not read") +
+              " and will not stand in the corrected file";
   }
   if (NC == 0) {
     if (!stopped.empty()) con().line(stopped);
