@@ -46,7 +46,18 @@ std::string existing(const std::string& path) {
 }
 }  // namespace
 
-std::string realPath(const std::string& name) { return existing(std::string(RINGEX_REAL_DATA) + "/" + name); }
+std::string sharedData() {
+  const char* dir = std::getenv("RINGEX_SHARED_DATA");
+  return dir != nullptr ? std::string(dir) : std::string();
+}
+
+std::string sharedPath(const std::string& relative) {
+  const std::string dir = sharedData();
+  if (dir.empty()) throw std::runtime_error(std::string(NO_SHARED_DATA) + " (" + relative + ")");
+  return existing(dir + "/" + relative);
+}
+
+std::string realPath(const std::string& name) { return sharedPath("real/" + name); }
 std::string fixturePath(const std::string& name) { return existing(std::string(RINGEX_FIXTURES) + "/" + name); }
 
 std::string copyReal(const std::string& name, const std::string& dir) {

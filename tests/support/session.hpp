@@ -34,11 +34,31 @@ Session runSession(const std::string& input, std::string dir = {},
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
-// Copies a file of the real data set (by its name) into dir; returns the name.
-std::string copyReal(const std::string& name, const std::string& dir);
-// Paths of the real data files and the fixtures; a missing one throws with its path.
+// The folder of the public data files (its real/ and outside/ folders), which
+// .ci/run hands the tests in RINGEX_SHARED_DATA; empty when that is not set.
+// The files are read where they stand, never copied into the project.
+std::string sharedData();
+// A file of that folder by its path within it ("outside/turk044.rwl"); a
+// missing one throws with its path, as does a call while the folder is not set.
+std::string sharedPath(const std::string& relative);
+// A file of its real/ folder by its name.
 std::string realPath(const std::string& name);
+// Copies a file of the real/ folder (by its name) into dir; returns the name.
+std::string copyReal(const std::string& name, const std::string& dir);
+// Paths of the project's own fixtures; a missing one throws with its path.
 std::string fixturePath(const std::string& name);
+
+// The reason a test that reads the public data files is skipped.
+inline constexpr const char* NO_SHARED_DATA = "RINGEX_SHARED_DATA is not set: the public data files are not read";
+
+}  // namespace testing_support
+
+// Skips the test, with the line that says why, when the public data files are not at hand.
+#define SKIP_WITHOUT_SHARED_DATA()                         \
+  if (testing_support::sharedData().empty()) GTEST_SKIP() \
+      << testing_support::NO_SHARED_DATA
+
+namespace testing_support {
 
 // The lines of a text, line feeds removed (carriage returns kept).
 std::vector<std::string> splitLines(const std::string& text);
