@@ -224,41 +224,51 @@ Rd TextUnit::failed(int error) {
   return Rd::Fail;
 }
 
+// A line ends at a line feed, or at a carriage return that no line feed
+// follows: CR LF and CR CR LF are one line end each, a CR alone is one (the
+// line ends of older files), so that CR CR X holds an empty line.
 Rd TextUnit::readLine(std::string& line) {
   line.clear();
   cut_ = false;
   if (f_ == nullptr) return failed(EBADF);
   lastStart_ = std::ftell(f_);
   LineCook cook(line);
-  // The line a run at a time: a run ends at the line feed or when it is full.
-  char run[256];
-  long taken = 0;  // characters of the line before this run
+  bool any = false;  // a character of the line was read, its end included
   for (;;) {
-    if (std::fgets(run, sizeof run, f_) == nullptr) {
+    const int c = getc_unlocked(f_);
+    if (c == EOF) {
       if (std::ferror(f_)) return failed(errno);
-      if (taken > 0) break;  // a last line without its line feed
-      lastStart_ = -1;       // no line to step back over
+      if (any) break;    // a last line without its line end
+      lastStart_ = -1;   // no line to step back over
       return Rd::Eof;
     }
-    if (std::feof(f_)) {
-      // The last line, without its line feed: the file position tells how much
-      // of the run was read, as a zero byte may stand among its characters.
-      const long at = std::ftell(f_);
-      const long n = lastStart_ < 0 || at < 0 ? static_cast<long>(std::strlen(run)) : at - lastStart_ - taken;
-      cook.append(run, static_cast<std::size_t>(std::clamp(n, 0L, static_cast<long>(sizeof run - 1))));
+    any = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (!endAtCarriageReturn()) return failed(errno);
       break;
     }
-    // Short of the end of the file the run ends at its line feed, or is full.
-    if (const void* lf = std::memchr(run, '\n', sizeof run - 1); lf != nullptr) {
-      cook.append(run, static_cast<std::size_t>(static_cast<const char*>(lf) - run));
-      break;
-    }
-    cook.append(run, sizeof run - 1);
-    taken += static_cast<long>(sizeof run - 1);
+    cook.put(static_cast<char>(c));
   }
   cut_ = cook.cut();
   ++lineNo_;
   return Rd::Line;
+}
+
+// After a carriage return that ends a line: a line feed after it, also after
+// further carriage returns, belongs to the same line end; otherwise the next
+// line begins right after it. False when the file could not be read.
+bool TextUnit::endAtCarriageReturn() {
+  int c = getc_unlocked(f_);
+  if (c == '\n') return true;
+  if (c == EOF) return !std::ferror(f_);
+  if (c != '\r') return ungetc(c, f_) != EOF;
+  const long next = std::ftell(f_) - 1;  // the second carriage return
+  while (c == '\r') c = getc_unlocked(f_);
+  if (c == '\n') return true;
+  if (c == EOF && std::ferror(f_)) return false;
+  std::clearerr(f_);
+  return next >= 0 && std::fseek(f_, next, SEEK_SET) == 0;
 }
 
 Rd TextUnit::readField(std::string& line, int width) {
@@ -274,6 +284,19 @@ bool TextUnit::rewind() {
   lastStart_ = -1;
   lineNo_ = 0;
   return std::fseek(f_, start_, SEEK_SET) == 0;
+}
+
+TextUnit::Place TextUnit::place() const {
+  return {f_ != nullptr ? std::ftell(f_) : -1, lineNo_};
+}
+
+bool TextUnit::seek(const Place& p) {
+  if (f_ == nullptr || p.offset < 0) return false;
+  std::clearerr(f_);
+  lastStart_ = -1;
+  if (std::fseek(f_, p.offset, SEEK_SET) != 0) return false;
+  lineNo_ = p.lineNo;
+  return true;
 }
 
 bool TextUnit::backspace() {

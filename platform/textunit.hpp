@@ -47,9 +47,10 @@ class TextUnit {
   bool isOpen() const { return f_ != nullptr; }
   const std::string& name() const { return name_; }
 
-  // The next line, carriage returns dropped and tabs expanded, at its own length
-  // up to LINE_KEEP columns; the rest of a longer line is read past.
-  // A last line without a line feed is delivered like any other.
+  // The next line, tabs expanded, at its own length up to LINE_KEEP columns;
+  // the rest of a longer line is read past. A line ends at a line feed or at a
+  // carriage return (CR LF and CR CR LF are one line end); a last line without
+  // its line end is delivered like any other.
   Rd readLine(std::string& line);
   // The next line as exactly `width` characters, blank-padded or cut.
   Rd readField(std::string& line, int width = 80);
@@ -66,6 +67,14 @@ class TextUnit {
   // Steps back over the line read last, so that it is read again; false when
   // the last read delivered no line.
   bool backspace();
+  // Where the unit stands, and back there: a reader that looks ahead at
+  // lines returns to the place it looked from.
+  struct Place {
+    long offset = -1;
+    long lineNo = 0;
+  };
+  Place place() const;
+  bool seek(const Place& p);
 
   // Writes the text and CR LF; a failure ends the run with a message.
   void writeLine(std::string_view text);
@@ -77,6 +86,7 @@ class TextUnit {
 
  private:
   void buffer();
+  bool endAtCarriageReturn();
   void started(const std::string& name, long start);
   void discardTemp();
   Rd failed(int error);
