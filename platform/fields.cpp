@@ -152,6 +152,11 @@ std::string fmtInt(long long value, int w) {
   return s;
 }
 
+std::string fmtYear(long long year, int w) {
+  if (fitsInt(year, w)) return fmtInt(year, w);
+  return " " + std::to_string(year);
+}
+
 std::string fmtFixed(double value, int w, int d) {
   if (w <= 0) return {};
   if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(w), '*');

@@ -17,6 +17,9 @@ bool fitsInt(long long value, int w);
 // Fixed-column output, right-justified in w columns; a number too wide for its
 // field (see fitsInt) shows as w asterisks.
 std::string fmtInt(long long value, int w);
+// A year right-justified in w columns; one too wide for them is shown whole
+// after a blank, so that no year is hidden behind asterisks.
+std::string fmtYear(long long year, int w);
 // The same field appended to `out`.
 void appendInt(std::string& out, long long value, int w);
 // w columns with d digits after the point (d = 0 gives "25." style).

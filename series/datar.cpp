@@ -9,7 +9,9 @@
 #include "platform/textunit.hpp"
 #include "platform/valuelayout.hpp"
 #include "series/readers.hpp"
+#include "series/layouts.hpp"
 #include "series/readnotes.hpp"
+#include "series/tucson.hpp"
 
 namespace ringex {
 
@@ -17,52 +19,75 @@ using platform::cols;
 using platform::con;
 using platform::readInt;
 
-void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
+DescribedRead DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
+  const layout::Described& H = layout::DESCRIBED;
   platform::TextUnit& u = platform::unit(IUNIT);
+  DescribedRead read;
   std::string line;
-  std::string layout;
+  std::string text;
   for (;;) {
     if (!platform::nextLine(u, line)) {
       N = -999;
-      return;
+      return read;
     }
     // "N" and two blanks keep a header line from becoming the title; a blank
     // line is no title either.
     if (line.compare(0, 3, "N  ") != 0 && lenstr(line) > 0) TITLE.assign(line);
-    const std::optional<int> count = readInt(cols(line, 3, 10));
-    const std::optional<int> first = readInt(cols(line, 13, 20));
-    layout.assign(cols(line, 23, 30));
-    if (count && first && layout.find('(') != std::string::npos && layout.find(')') != std::string::npos) {
+    const std::optional<int> count = readInt(cols(line, H.count.from, H.count.to()));
+    const std::optional<int> first = readInt(cols(line, H.first.from, H.first.to()));
+    text.assign(cols(line, H.layoutText.from, H.layoutText.to()));
+    if (count && first && text.find('(') != std::string::npos && text.find(')') != std::string::npos) {
       N = *count;
       IFY = *first;
-      noteSeriesLine(u);
+      read.line = u.lineNumber();
       break;
     }
   }
+  read.outcome = Described::Read;
+  const std::string id = Field<8>(TITLE.cols(1, 8)).trimmed();
 
   const int room = N < MAXYR ? (N > 0 ? N : 0) : MAXYR;
   const std::span<float> values(X, static_cast<std::size_t>(room));
-  const platform::ValuesOutcome o = platform::readUnderLayout(u, layout, N, values);
-  if (o.status == platform::ValuesRead::Ok || N <= 0) return;
+  // Values the read did not reach are missing: the caller stores the header's count.
+  const auto missingFrom = [&](int k) {
+    for (int i = k; i < room; ++i) values[static_cast<std::size_t>(i)] = MISSING;
+  };
+  const platform::ValuesOutcome o = platform::readUnderLayout(u, text, N, values);
+  if (o.status == platform::ValuesRead::Ok || N <= 0) return read;
   if (o.status == platform::ValuesRead::Eof) {
     con().line(">> Sbr DATAR:  Unexpected end reading data");
-    // The caller stores the header's count: values the read did not reach are missing.
-    for (int i = o.count; i < room; ++i) values[static_cast<std::size_t>(i)] = MISSING;
-    return;
+    missingFrom(o.count);
+    return read;
+  }
+  if (o.status == platform::ValuesRead::BadLayout) {
+    con().line(">> Sbr DATAR:  Error reading data");
+    con().line(">> Sbr DATAR:  Series " + id + " passed over");
+    read.outcome = Described::LayoutUnread;
+    return read;
+  }
+  const int perLine = platform::parseValueLayout(text)->repeat;
+  // A count that runs past the series' value lines: the read failed on the
+  // line that begins the next series. The series keeps the values of the
+  // lines before it, and the next series is read from that line.
+  const long failingLine = u.lineNumber();
+  const platform::TextUnit::Place failing = u.lastLine();
+  if (beginsSeries(u, Field<80>(o.line), "MR")) {
+    if (!u.seek(failing)) platform::fail(" *** Sbr DATAR: cannot step back one line on " + u.name());
+    const int kept = o.count - o.count % perLine;
+    missingFrom(kept);
+    con().line(">> Sbr DATAR:  Series " + id + " holds " + std::to_string(kept) + " of its " + std::to_string(N) +
+               " values: the next series begins on line " + std::to_string(failingLine));
+    return read;
   }
   con().line(">> Sbr DATAR:  Error reading data");
-  con().line(">> Sbr DATAR:  Series " + Field<8>(TITLE.cols(1, 8)).trimmed() + " passed over");
-  if (o.status == platform::ValuesRead::BadLayout) {
-    N = DATAR_LAYOUT_UNREAD;
-    return;
-  }
+  con().line(">> Sbr DATAR:  Series " + id + " passed over");
   // The count and the layout give the series' value lines; the read stopped
   // on one of them. The rest are passed over.
-  const int perLine = platform::parseValueLayout(layout)->repeat;
   int left = (N - 1) / perLine - o.count / perLine;
   while (left-- > 0 && platform::nextLine(u, line, -1)) {
   }
-  N = DATAR_PASSED_OVER;
+  read.outcome = Described::PassedOver;
+  return read;
 }
 
 }  // namespace ringex

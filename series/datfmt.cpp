@@ -1,5 +1,6 @@
 #include "platform/runend.hpp"
 #include "platform/textunit.hpp"
+#include "series/layouts.hpp"
 #include "series/readers.hpp"
 #include "series/readnotes.hpp"
 
@@ -16,15 +17,18 @@ void DATFMT(int IUNIT, char& FMTCH) {
       return;
     }
   }
-  // Line 8 alone decides between the two Tucson layouts.
+  // Line 8 alone decides between the two Tucson layouts: the first columns of
+  // the measurement fields, and the column after them, are blank on a
+  // measurement line; a filler stands in a value field of an index line.
   bool blank = true;
-  for (int c = 13; c <= 73; c += 6) blank = blank && line[static_cast<std::size_t>(c - 1)] == ' ';
+  for (int k = 1; k <= layout::FIELDS + 1; ++k) blank = blank && line[static_cast<std::size_t>(layout::typeTestCol(k) - 1)] == ' ';
   if (blank) {
     FMTCH = 'M';
     return;
   }
-  for (int c = 11; c <= 74; c += 7) {
-    if (line.compare(static_cast<std::size_t>(c - 1), 4, "9990") == 0) {
+  const std::string filler = std::to_string(layout::INDEX_FILLER);
+  for (int k = 1; k <= layout::FIELDS; ++k) {
+    if (layout::in(line, layout::INDEX.value(k)) == filler) {
       FMTCH = 'I';
       return;
     }

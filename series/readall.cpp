@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/console.hpp"
 #include "platform/fields.hpp"
@@ -25,6 +27,20 @@ bool codeIs(const Field<2>& DTYPE, const char* upper) {
     if (c != upper[i - 1]) return false;
   }
   return true;
+}
+
+// A line of a series whose year is not its next decade, as READALL names it.
+std::string yearBreak(const Field<8>& id, const YearBreak& b) {
+  std::string text = " *** Series " + id.trimmed() + ", line " + std::to_string(b.line) + ": the year " +
+                     std::to_string(b.given) + " where " + std::to_string(b.due) + " was due; ";
+  if (b.gap) {
+    const int last = b.given - 1;
+    text += (last == b.due ? std::to_string(b.due) + " is" : std::to_string(b.due) + " to " + std::to_string(last) + " are") +
+            " missing";
+  } else {
+    text += "its values are read from " + std::to_string(b.due) + " on";
+  }
+  return text;
 }
 
 // The line of a series whose count stopped the reading, when lines of the
@@ -61,29 +77,31 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
 
   XALL.fill(MISSING);
   NC = 0;
-  int earliest = 9999, latest = -9999;
+  int earliest = 0, latest = 0;  // set by the first series
   int NREAD = 0;
   Field<8> ID;
   Field<80> TITLE;
   int IFY = 0, N = 0;
   const Field<3> CEND;
   long stoppedAt = 0;  // the line of a series below the bound, with lines after it
-  noteCutShort(0);
+  ReadReport report;
+  std::vector<std::string> breaks;  // shown after the summary line
   for (;;) {
     BLANK(ID);
     if (reader == Reader::Tucson) {
       Field<2> CTYPE = code;  // TRRW writes the type of its last line back
-      TRRW(ID, IFY, N, SERBUF, nullptr, NREAD, DATA_UNIT, CTYPE, TITLE, CEND, MAXYR);
+      report = TRRW(ID, IFY, N, SERBUF, nullptr, NREAD, DATA_UNIT, CTYPE, TITLE, CEND, MAXYR);
     } else if (reader == Reader::Cru) {
-      RINFRN(ID, IFY, N, SERBUF, NREAD, DATA_UNIT, TITLE, MAXYR);
+      report = RINFRN(ID, IFY, N, SERBUF, NREAD, DATA_UNIT, TITLE, MAXYR);
     } else {
-      CDF(ID, SERBUF, IFY, N, NREAD, DATA_UNIT, MAXYR, TITLE);
+      report = CDF(ID, SERBUF, IFY, N, NREAD, DATA_UNIT, MAXYR, TITLE);
     }
     // An empty compact series is still a series.
     if (N < (reader == Reader::Compact ? 0 : 1)) {
-      stoppedAt = NREAD == -999 ? 0 : stoppedAtSeries(seriesLine());
+      stoppedAt = NREAD == -999 ? 0 : stoppedAtSeries(report.line);
       break;
     }
+    for (const YearBreak& b : report.breaks) breaks.push_back(yearBreak(ID, b));
     if (N > MAXYR) {
       endWithLimit(" *** Series read in exceeds maximum allowable length: " + ID.str() + "  " + fmtInt(N, 5) +
                    " > " + fmtInt(MAXYR, 5) + " MAX ***");
@@ -95,13 +113,13 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
     IDS(NC) = ID;
     IYRS.first(NC) = IFY;
     IYRS.last(NC) = IFY + N - 1;
-    earliest = std::min(earliest, IFY);
-    latest = std::max(latest, IFY + N - 1);
+    earliest = NC == 1 ? IFY : std::min(earliest, IFY);
+    latest = NC == 1 ? IFY + N - 1 : std::max(latest, IFY + N - 1);
     for (int i = 1; i <= N; ++i) XALL(i, NC) = SERBUF[i - 1];
   }
   // The lines after a series that stopped the reading are lost to the corrected file.
   std::string stopped;
-  if (const long at = stoppedAt > 0 ? stoppedAt : cutShortLine(); at > 0) {
+  if (const long at = stoppedAt > 0 ? stoppedAt : report.cutShort; at > 0) {
     stopped = " *** Reading stopped at series " + ID.trimmed() + " (line " + std::to_string(at) + "): " +
               (stoppedAt > 0 ? "the lines after it are not read" : "the file ends inside it; it is not read") +
               " and will not stand in the corrected file";
@@ -114,8 +132,9 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
   IYRS.first(NC + 1) = earliest;
   IYRS.last(NC + 1) = latest;
   con().line();
-  con().line(" " + fmtInt(NC, 6) + " series from" + fmtInt(earliest, 7) + " to" + fmtInt(latest, 7) +
-             fmtInt(latest - earliest + 1, 8) + " years");
+  con().line(" " + fmtInt(NC, 6) + " series from" + platform::fmtYear(earliest, 7) + " to" +
+             platform::fmtYear(latest, 7) + fmtInt(static_cast<long long>(latest) - earliest + 1, 8) + " years");
+  for (const std::string& b : breaks) con().line(b);
   if (!stopped.empty()) con().line(stopped);
 }
 

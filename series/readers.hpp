@@ -2,11 +2,28 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "series/field.hpp"
 #include "series/table.hpp"
 
 namespace ringex {
+
+// A data line whose year is not the next decade of its series: a later year
+// leaves the years between missing, an earlier one is read as the next decade.
+struct YearBreak {
+  long line = 0;  // the line's number in the file
+  int due = 0;    // the year that the series' next line should begin with
+  int given = 0;  // the year the line gives
+  bool gap = false;  // the years from `due` up to `given` hold the missing value
+};
+
+// What a reader tells of its reading beside the series it returns.
+struct ReadReport {
+  long line = 0;      // the line the series begins on: its header or its first data line
+  long cutShort = 0;  // a series that the end of the file cut short began on this line; none was returned
+  std::vector<YearBreak> breaks;
+};
 
 // Layout guess from the first lines of the file on IUNIT: 'C', 'I', 'M' or another character.
 void DATFMT(int IUNIT, char& FMTCH);
@@ -16,26 +33,34 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
              Vec<Field<8>, MAXSER>& IDS, int MAXYR, int MAXSER);
 
 // One series in the Tucson layouts: CTYPE "MR"/"IR" (or any code but the write codes)
-// reads, "MW", "IW" and "CR" write.
-void TRRW(Field<8>& ID, int& IFY, int& N, float* X, const int* NSAMP, int& NREAD, int IUNIT,
-          Field<2>& CTYPE, Field<80>& TITLE, const Field<3>& CEND, int MAXYR);
+// reads, "MW", "IW" and "CR" write (and report nothing).
+ReadReport TRRW(Field<8>& ID, int& IFY, int& N, float* X, const int* NSAMP, int& NREAD, int IUNIT,
+                Field<2>& CTYPE, Field<80>& TITLE, const Field<3>& CEND, int MAXYR);
 // The two sides of TRRW.
-void TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<2>& CTYPE,
-               Field<80>& TITLE, int MAXYR);
+ReadReport TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<2>& CTYPE,
+                     Field<80>& TITLE, int MAXYR);
 void TRRW_write(const Field<8>& ID, int IFY, int N, const float* X, const int* NSAMP, int IUNIT,
                 const Field<2>& CTYPE, const Field<3>& CEND);
 
-// A header-described series ("#" in column 80 of its first line). A series whose
-// values do not read is passed over and N is one of the flags below: the unit
-// stands after its value lines, or, when its layout text is no layout, right
-// after its header line. Neither is a count a header can hold.
-constexpr int DATAR_PASSED_OVER = -100000000;
-constexpr int DATAR_LAYOUT_UNREAD = -100000001;
-void DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR);
+// How the reading of a header-described series went.
+enum class Described {
+  Read,          // the series is in N, IFY and X
+  NoHeader,      // the file ended before a header line (N is -999)
+  PassedOver,    // a value did not read: the series is no series of the file,
+                 // and the unit stands after its value lines
+  LayoutUnread,  // its layout text is no layout: passed over, the unit stands
+                 // after its header line and its value lines are unknown
+};
+struct DescribedRead {
+  Described outcome = Described::NoHeader;
+  long line = 0;  // the header line
+};
+// A header-described series ("#" in column 80 of its first line).
+DescribedRead DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR);
 // One series in the CRU layout.
-void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<80>& TITLE, int MAXYR);
+ReadReport RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<80>& TITLE, int MAXYR);
 // One series in the compact layout.
-void CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MAXYR, Field<80>& TITLE);
+ReadReport CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, int MAXYR, Field<80>& TITLE);
 // One series in the compact layout, with its tilde, at-sign and bar header forms.
 void DATR(std::string& NAME, int& N, std::span<float> X, int& IFY, int IUNIT);
 // Writes one series in the compact layout.

@@ -16,17 +16,4 @@ void endAfterMessage() {
   throw platform::RunEnd{true, 1};
 }
 
-namespace {
-long noted = 0;
-long cutShort = 0;
-}  // namespace
-
-void noteSeriesLine(const platform::TextUnit& u) { noted = u.lineNumber(); }
-
-long seriesLine() { return noted; }
-
-void noteCutShort(long line) { cutShort = line; }
-
-long cutShortLine() { return cutShort; }
-
 }  // namespace ringex

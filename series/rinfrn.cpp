@@ -7,6 +7,7 @@
 #include "platform/fields.hpp"
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
+#include "series/layouts.hpp"
 #include "series/readers.hpp"
 #include "series/readnotes.hpp"
 
@@ -18,7 +19,7 @@ using platform::readInt;
 
 namespace {
 
-constexpr int MAX_TEXT_LINES = 5;
+using layout::CRU;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -30,10 +31,10 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // the first is still a header: it ends the reading.
 bool headerYears(const std::string& line, int& first, int& last) {
   // Blank year fields give no years: such a line is text.
-  if (lenstr(cols(line, 7, 14)) == 0) return false;
-  const std::string lastField = cols(line, 11, 14);
-  const std::optional<int> f4 = readInt(cols(line, 7, 10)), l4 = readInt(lastField);
-  const std::optional<int> f5 = readInt(cols(line, 7, 11)), l5 = readInt(cols(line, 12, 16));
+  if (lenstr(cols(line, CRU.first.from, CRU.last.to())) == 0) return false;
+  const std::string lastField = layout::in(line, CRU.last);
+  const std::optional<int> f4 = readInt(layout::in(line, CRU.first)), l4 = readInt(lastField);
+  const std::optional<int> f5 = readInt(layout::in(line, CRU.firstWide)), l5 = readInt(layout::in(line, CRU.lastWide));
   const bool wide = f5 && l5 && *f5 < -999;
   const bool cutOff = isDigit(lastField[0]) && lastField.find(' ') != std::string::npos;
   const bool four = f4 && l4 && *l4 >= *f4 && !(wide && *l5 >= *f5 && cutOff);
@@ -50,15 +51,16 @@ bool headerYears(const std::string& line, int& first, int& last) {
 
 [[noreturn]] void dataError(const std::string& header, std::string_view line) {
   con().line();
-  con().line(" *** Error reading tree-ring data in UEA CRU data format: Series " + cols(header, 1, 6));
+  con().line(" *** Error reading tree-ring data in UEA CRU data format: Series " + layout::in(header, CRU.id));
   con().line(" Line: " + platform::padTo(line, 80));
   endAfterMessage();
 }
 
 }  // namespace
 
-void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<80>& TITLE, int MAXYR) {
+ReadReport RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<80>& TITLE, int MAXYR) {
   platform::TextUnit& u = platform::unit(IUNIT);
+  ReadReport report;
   BLANK(TITLE);
   int textLines = 0;
   std::string header;
@@ -66,7 +68,7 @@ void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Fie
   for (;;) {
     if (!platform::nextLine(u, header)) {
       N = NREAD = -999;
-      return;
+      return report;
     }
     if (lenstr(header) == 0) continue;  // a blank line is neither text nor a header
     if (headerYears(header, first, last)) break;
@@ -74,14 +76,14 @@ void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Fie
     if (textLines == 1) {
       showTitle(header);
       TITLE.assign(header);
-    } else if (textLines > MAX_TEXT_LINES) {
+    } else if (textLines > layout::CRU_TEXT_LINES) {
       con().line();
       con().line("  *** TOO MANY READ ERRORS IN RINFRN");
       endAfterMessage();
     }
   }
-  noteSeriesLine(u);
-  ID.assign(cols(header, 1, 6));
+  report.line = u.lineNumber();
+  ID.assign(layout::in(header, CRU.id));
   IFY = first;
   N = last - first + 1;
 
@@ -92,15 +94,16 @@ void RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Fie
   std::string line;
   for (int slot = 0; slot < slots;) {
     if (!platform::nextLine(u, line)) dataError(header, END_OF_FILE_LINE);
-    for (int s = 1; s <= 10 && slot < slots; ++s, ++slot) {
-      const std::optional<double> value = platform::readReal(cols(line, 4 + 7 * s, 7 + 7 * s), 2);
-      const std::optional<int> count = readInt(cols(line, 8 + 7 * s, 10 + 7 * s));
+    for (int s = 1; s <= layout::FIELDS && slot < slots; ++s, ++slot) {
+      const std::optional<double> value = platform::readReal(layout::in(line, layout::INDEX.value(s)), CRU.valueDecimals);
+      const std::optional<int> count = readInt(layout::in(line, layout::INDEX.count(s)));
       if (!value || !count) dataError(header, line);
       const int i = slot - OFF + 1;
       if (i >= 1 && i <= MAXYR) X[i - 1] = static_cast<float>(*value);
     }
   }
   NREAD = NREAD + 1;
+  return report;
 }
 
 }  // namespace ringex

@@ -6,6 +6,7 @@
 
 #include "platform/fields.hpp"
 #include "platform/textunit.hpp"
+#include "series/layouts.hpp"
 #include "series/readers.hpp"
 #include "series/tucson.hpp"
 #include "series/writefit.hpp"
@@ -14,6 +15,9 @@ namespace ringex {
 
 namespace {
 
+using layout::FIELDS;
+using layout::INDEX;
+using layout::MEASUREMENT;
 using platform::appendInt;
 using platform::fitsInt;
 
@@ -37,8 +41,8 @@ std::string cruValueField(float x) {
     return r && static_cast<float>(*r) == x;
   };
   const long long v = scaled(x, 100.0f);
-  if (fitsInt(v, INDEX_VALUE_WIDTH)) {
-    std::string field = platform::fmtInt(v, INDEX_VALUE_WIDTH);
+  if (fitsInt(v, INDEX.valueWidth)) {
+    std::string field = platform::fmtInt(v, INDEX.valueWidth);
     if (givesBack(field)) return field;
   }
   for (int d = 3; d >= 0; --d) {
@@ -48,8 +52,8 @@ std::string cruValueField(float x) {
     std::string field = text;
     if (field.rfind("0.", 0) == 0) field.erase(0, 1);
     else if (field.rfind("-0.", 0) == 0) field.erase(1, 1);
-    if (field.size() <= static_cast<std::size_t>(INDEX_VALUE_WIDTH) && givesBack(field))
-      return std::string(static_cast<std::size_t>(INDEX_VALUE_WIDTH) - field.size(), ' ') + field;
+    if (field.size() <= static_cast<std::size_t>(INDEX.valueWidth) && givesBack(field))
+      return std::string(static_cast<std::size_t>(INDEX.valueWidth) - field.size(), ' ') + field;
   }
   return {};
 }
@@ -149,14 +153,14 @@ class FitSink : public LineText {
 };
 
 // Identifier and year of one line: the year's width decides how much of the
-// identifier fits. `idWidth` and `yearWidth` are those of a year above -1000.
+// identifier fits.
 template <class Sink>
-void idAndYear(Sink& s, const Field<8>& ID, int year, int idWidth, int yearWidth) {
+void idAndYear(Sink& s, const Field<8>& ID, int year, const layout::Tucson& lay) {
   int widen = 0;
   if (year == -1000 || year <= -10000) widen = 2;
   else if (year < -1000) widen = 1;
-  s.begin(ID.cols(1, idWidth - widen));
-  s.year(year, yearWidth + widen);
+  s.begin(ID.cols(lay.id.from, lay.id.to() - widen));
+  s.year(year, lay.year.width + widen);
 }
 
 template <class Sink>
@@ -165,7 +169,7 @@ void layMeasurements(const Field<8>& ID, int IFY, int N, const float* X, const F
   int fields = decadeCount(IFY);
   int next = 0;  // values laid out so far
   for (;;) {
-    idAndYear(s, ID, year, 8, 4);
+    idAndYear(s, ID, year, MEASUREMENT);
     int k = 0;
     bool ended = false;
     while (k < fields && !ended) {
@@ -173,23 +177,23 @@ void layMeasurements(const Field<8>& ID, int IFY, int N, const float* X, const F
       if (next < N) {
         long long v = scaled(X[next], 1000.0f);
         // Neither end marker may stand for a value.
-        if (v == END_HUNDREDTHS) v = 1000;
-        if (v == END_THOUSANDTHS) v = -10000;
-        s.value(v, MEAS_WIDTH, next, fitsInt(v, MEAS_WIDTH));
+        if (v == layout::END_HUNDREDTHS) v = 1000;
+        if (v == layout::END_THOUSANDTHS) v = -10000;
+        s.value(v, MEASUREMENT.valueWidth, next, fitsInt(v, MEASUREMENT.valueWidth));
         ++next;
       } else {
-        s.filler(END_THOUSANDTHS, MEAS_WIDTH);
+        s.filler(layout::END_THOUSANDTHS, MEASUREMENT.valueWidth);
         ended = true;
       }
     }
-    if (k == TUCSON_FIELDS) {
+    if (k == FIELDS) {
       s.text("  ");
       s.text(CEND.view());
     }
     s.end();
     if (ended) return;
     year += fields;
-    fields = TUCSON_FIELDS;
+    fields = FIELDS;
   }
 }
 
@@ -202,33 +206,33 @@ void layPairs(const Field<8>& ID, int IFY, int N, const float* X, const int* NSA
               Sink& s) {
   const bool counts = NSAMP != nullptr && NSAMP[0] >= 1;
   int year = IFY;
-  int firstPair = TUCSON_FIELDS + 1 - decadeCount(IFY);
+  int firstPair = FIELDS + 1 - decadeCount(IFY);
   int next = 0;
   for (;;) {
-    idAndYear(s, ID, year, 6, 4);
+    idAndYear(s, ID, year, INDEX);
     bool lastPairUsed = false;
-    for (int k = 1; k <= TUCSON_FIELDS; ++k) {
+    for (int k = 1; k <= FIELDS; ++k) {
       if (k >= firstPair && next < N) {
         if (cru) {
           const std::string field = cruValueField(X[next]);
-          s.valueText(field.empty() ? std::string(INDEX_VALUE_WIDTH, '*') : field, next, !field.empty());
+          s.valueText(field.empty() ? std::string(INDEX.valueWidth, '*') : field, next, !field.empty());
         } else {
           const long long v = scaled(X[next], 1000.0f);
-          s.value(v, INDEX_VALUE_WIDTH, next, fitsInt(v, INDEX_VALUE_WIDTH) && v < INDEX_FILLER);
+          s.value(v, INDEX.valueWidth, next, fitsInt(v, INDEX.valueWidth) && v < layout::INDEX_FILLER);
         }
-        s.count(counts ? NSAMP[next] : 1, INDEX_COUNT_WIDTH, next);
+        s.count(counts ? NSAMP[next] : 1, INDEX.countWidth, next);
         ++next;
-        lastPairUsed = k == TUCSON_FIELDS;
+        lastPairUsed = k == FIELDS;
       } else {
-        s.filler(INDEX_FILLER, INDEX_VALUE_WIDTH);
-        s.filler(0, INDEX_COUNT_WIDTH);
+        s.filler(layout::INDEX_FILLER, INDEX.valueWidth);
+        s.filler(0, INDEX.countWidth);
       }
     }
     s.text("  ");
     s.text(CEND.view());
     s.end();
     if (next == N && (cru || !lastPairUsed)) return;
-    year = year - firstPair + TUCSON_FIELDS + 1;
+    year = year - firstPair + FIELDS + 1;
     firstPair = 1;
   }
 }
@@ -243,10 +247,11 @@ void laySeries(const Field<8>& ID, int IFY, int N, const float* X, const int* NS
   } else if (CTYPE.sameText("IW")) {
     layPairs(ID, IFY, N, X, NSAMP, CEND, false, s);
   } else if (CTYPE.sameText("CR")) {
-    // CRU header: both years in 4 columns, or in 5 when either is below -999.
+    // CRU header: both years in their columns, or both wide when either is below -999.
+    const layout::Cru& H = layout::CRU;
     const int last = IFY + N - 1;
-    const int w = (IFY <= -1000 || last <= -1000) ? 5 : 4;
-    s.begin(ID.cols(1, 6));
+    const int w = (IFY <= -1000 || last <= -1000) ? H.firstWide.width : H.first.width;
+    s.begin(ID.cols(H.id.from, H.id.to()));
     s.year(IFY, w);
     s.year(last, w);
     s.end();

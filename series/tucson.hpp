@@ -3,7 +3,9 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/textunit.hpp"
 #include "series/field.hpp"
+#include "series/layouts.hpp"
 
 namespace ringex {
 
@@ -15,27 +17,21 @@ inline int decadeCount(int year) {
   return r == 0 ? 10 : -r;
 }
 
-// Tucson line geometry shared by the reader and the writer.
-constexpr int TUCSON_FIELDS = 10;      // values (or value and count pairs) per line
-constexpr int MEAS_FIRST_COL = 13;     // measurement value k: columns 13+6(k-1) .. 18+6(k-1)
-constexpr int MEAS_WIDTH = 6;
-constexpr int INDEX_FIRST_COL = 11;    // index pair k: value 11+7(k-1) .. 14+7(k-1), count 3 more
-constexpr int INDEX_VALUE_WIDTH = 4;
-constexpr int INDEX_COUNT_WIDTH = 3;
-constexpr int INDEX_FILLER = 9990;     // a pair without a value; 9990 or more ends an index series
-constexpr int END_HUNDREDTHS = 999;    // end marker of a series in 0.01 mm
-constexpr int END_THOUSANDTHS = -9999; // end marker of a series in 0.001 mm
-constexpr int MAX_TEXT_LINES = 25;     // text lines one call accepts
-
 // One data line taken apart in the layout of its type.
 struct DataLine {
   std::string_view id;  // within the line taken apart
   int year = 0;
-  std::array<int, TUCSON_FIELDS + 1> value{};  // 1-based: value(k) of field or pair k
+  std::array<int, layout::FIELDS + 1> value{};  // 1-based: value(k) of field or pair k
 };
 
 // A line as the reader takes it: its type into CTYPE (from the type of the line
 // before), then its identifier, year and values; empty for a text line.
 std::optional<DataLine> tucsonDataLine(const Field<80>& line, Field<2>& CTYPE);
+
+// Whether a series can begin on `line`, the line read last from `u`: a line
+// marked "#" in column 80, or a data line that holds its end marker or that the
+// next line follows as its next decade. Looks at the next line and returns to
+// where the unit stood.
+bool beginsSeries(platform::TextUnit& u, const Field<80>& line, const Field<2>& CTYPE);
 
 }  // namespace ringex

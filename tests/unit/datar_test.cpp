@@ -27,6 +27,7 @@ std::string marked(std::string_view text) { return Columns().at(1, text).at(80, 
 struct Datar {
   Field<80> TITLE;
   int N = -1, IFY = -1;
+  DescribedRead read;
   std::vector<float> X = std::vector<float>(MAXYR, -1.0f);
   std::string shown;
   std::string next;  // the line read after the call
@@ -39,7 +40,7 @@ Datar datar(const std::vector<std::string>& lines, int maxyr = MAXYR) {
   Datar d;
   d.TITLE.assign(lines.at(0));
   ScriptedConsole sc;
-  DATAR(d.TITLE, d.N, d.X.data(), d.IFY, U, maxyr);
+  d.read = DATAR(d.TITLE, d.N, d.X.data(), d.IFY, U, maxyr);
   d.shown = sc.transcript();
   std::string line;
   d.next = platform::unit(U).readLine(line) == platform::Rd::Line ? line : "<none>";
@@ -98,45 +99,61 @@ TEST(HeaderDescribedSeries, ValueLinesUnderTheLayout) {
 TEST(HeaderDescribedSeries, FailuresAndLimits) {
   const std::string h = header("N", 4, 1900, "(4F5.0)");
   const std::string FAILED = ">> Sbr DATAR:  Error reading data\n>> Sbr DATAR:  Series SITE passed over\n";
+  constexpr Described READ = Described::Read, PASSED = Described::PassedOver;
   struct Case {
     const char* what;
     std::vector<std::string> lines;
     int maxyr;
-    int n;
+    Described outcome;
+    int n;                 // N, where the series is read or no header is found
     std::vector<float> x;  // the first entries of X
     std::string shown, next;
   } cases[] = {
-      {"no header before the end of the file", {marked("SITE"), "no header", "N  nor this"}, MAXYR, -999, {}, "",
-       "<none>"},
-      {"a value that does not read: passed over", {marked("SITE"), h, "    1    x    3    4", "NEXT"}, MAXYR,
-       DATAR_PASSED_OVER, {}, FAILED, "NEXT"},
+      {"no header before the end of the file", {marked("SITE"), "no header", "N  nor this"}, MAXYR,
+       Described::NoHeader, -999, {}, "", "<none>"},
+      {"a value that does not read: passed over", {marked("SITE"), h, "    1    x    3    4", "NEXT"}, MAXYR, PASSED,
+       0, {}, FAILED, "NEXT"},
       {"a bad value on the first of three value lines: the other two are passed over",
        {marked("SITE"), header("N", 10, 1900, "(4F5.0)"), "    1    x    3    4", "    5    6    7    8",
         "    9   10", "NEXT"},
-       MAXYR, DATAR_PASSED_OVER, {}, FAILED, "NEXT"},
+       MAXYR, PASSED, 0, {}, FAILED, "NEXT"},
       {"a bad value on the last value line, which the count fills",
        {marked("SITE"), header("N", 8, 1900, "(4F5.0)"), "    1    2    3    4", "    5    6    7    x", "NEXT"},
-       MAXYR, DATAR_PASSED_OVER, {}, FAILED, "NEXT"},
+       MAXYR, PASSED, 0, {}, FAILED, "NEXT"},
       {"a bad value and the file ends before the value lines do",
-       {marked("SITE"), header("N", 12, 1900, "(4F5.0)"), "    x    2    3    4", "    5"}, MAXYR, DATAR_PASSED_OVER,
-       {}, FAILED, "<none>"},
+       {marked("SITE"), header("N", 12, 1900, "(4F5.0)"), "    x    2    3    4", "    5"}, MAXYR, PASSED, 0, {},
+       FAILED, "<none>"},
       {"a bad value beyond the room: passed over all the same",
        {marked("SITE"), header("N", 6, 1900, "(2F5.0)"), "    1    2", "    3    x", "    5    6", "NEXT"}, 2,
-       DATAR_PASSED_OVER, {}, FAILED, "NEXT"},
+       PASSED, 0, {}, FAILED, "NEXT"},
       {"a layout text with parentheses that is no layout: the unit stays after the header",
-       {marked("SITE"), header("N", 2, 1900, "(4Q5.0)"), "  1  2", "NEXT"}, MAXYR, DATAR_LAYOUT_UNREAD, {}, FAILED,
-       "  1  2"},
+       {marked("SITE"), header("N", 2, 1900, "(4Q5.0)"), "  1  2", "NEXT"}, MAXYR, Described::LayoutUnread, 0, {},
+       FAILED, "  1  2"},
       {"the file ends among the values", {marked("SITE"), header("N", 6, 1900, "(4F5.0)"), "    1    2    3    4"},
-       MAXYR, 6, {1.0f, 2.0f, 3.0f, 4.0f, -9.99f, -9.99f, -1.0f}, ">> Sbr DATAR:  Unexpected end reading data\n",
+       MAXYR, READ, 6, {1.0f, 2.0f, 3.0f, 4.0f, -9.99f, -9.99f, -1.0f}, ">> Sbr DATAR:  Unexpected end reading data\n",
        "<none>"},
+      {"a count past the value lines, up to the next series' marked line: read up to it, which begins the next",
+       {marked("SITE"), header("N", 6, 1900, "(4F5.0)"), "    1    2    3    4", marked("NEXT")}, MAXYR, READ, 6,
+       {1.0f, 2.0f, 3.0f, 4.0f, -9.99f, -9.99f, -1.0f},
+       ">> Sbr DATAR:  Series SITE holds 4 of its 6 values: the next series begins on line 4\n", marked("NEXT")},
+      {"a count past the value lines, up to a Tucson series: the values of that line are no values of this one",
+       {marked("SITE"), header("N", 7, 1900, "(6F6.0)"), "     1     2     3     4     5     6",
+        "TUC001  1900   100   101   102   103   104   105   106   107   108   109",
+        "TUC001  1910   110   111   999"},
+       MAXYR, READ, 7, {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, -9.99f, -1.0f},
+       ">> Sbr DATAR:  Series SITE holds 6 of its 7 values: the next series begins on line 4\n",
+       "TUC001  1900   100   101   102   103   104   105   106   107   108   109"},
       {"more values than the room: stored up to it, all read, the full count returned",
-       {marked("SITE"), h, "    1    2    3    4", "NEXT"}, 3, 4, {1.0f, 2.0f, 3.0f, -1.0f}, "", "NEXT"},
+       {marked("SITE"), h, "    1    2    3    4", "NEXT"}, 3, READ, 4, {1.0f, 2.0f, 3.0f, -1.0f}, "", "NEXT"},
       {"a count of 0 reads no value and passes over one line",
-       {marked("SITE"), header("N", 0, 1900, "(4F5.0)"), "passed over", "NEXT"}, MAXYR, 0, {-1.0f}, "", "NEXT"},
+       {marked("SITE"), header("N", 0, 1900, "(4F5.0)"), "passed over", "NEXT"}, MAXYR, READ, 0, {-1.0f}, "", "NEXT"},
   };
   for (const auto& c : cases) {
     Datar d = datar(c.lines, c.maxyr);
-    EXPECT_EQ(d.N, c.n) << c.what;
+    EXPECT_EQ(d.read.outcome, c.outcome) << c.what;
+    if (c.outcome == READ || c.outcome == Described::NoHeader) {
+      EXPECT_EQ(d.N, c.n) << c.what;
+    }
     EXPECT_EQ(std::vector<float>(d.X.begin(), d.X.begin() + static_cast<long>(c.x.size())), c.x) << c.what;
     EXPECT_EQ(d.shown, c.shown) << c.what;
     EXPECT_EQ(d.next, c.next) << c.what;

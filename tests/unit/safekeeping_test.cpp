@@ -278,10 +278,10 @@ TEST(Safekeeping, ValuesTheCorrectedFileCannotHoldEndTheRunBeforeItIsCreated) {
       {"identifiers with a \"-\" where the reader looks for the sign of a long year: the year or the line would change",
        "hashed.rwl",
        withDescribed(withDescribed(hashed, "    1.0000    2.0000    3.0000", "HDR0001-"), "    1.0000    2.0000    3.0000",
-                     "HDR001-A"),
+                     "HDR001-1"),
        "hashed.rwl\n\nn\n\n\n",
        {" *** Series HDR0001-, year 1905: the identifier HDR0001-" + tail,
-        " *** Series HDR001-A, year 1905: the identifier HDR001-A" + tail},
+        " *** Series HDR001-1, year 1905: the identifier HDR001-1" + tail},
        "2 identifiers do"},
       {"a compact value that the largest of its series leaves without its thousandths", "small.cdf",
        "COMPACT SITE\n       3=N    1850=I ABC12345" + std::string(39, ' ') + " -3(10F8.0)~\n 1000000       1   12345\n",
@@ -294,7 +294,7 @@ TEST(Safekeeping, ValuesTheCorrectedFileCannotHoldEndTheRunBeforeItIsCreated) {
     const Session r = runSession(c.input, s.dir);
     EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
     const std::vector<std::string> lines = splitLines(r.out);
-    int at = findPrefix(lines, " *** Series ");
+    int at = findLine(lines, c.named.front());
     ASSERT_GE(at, 0) << c.what << "\n" << r.out;
     for (const std::string& line : c.named) EXPECT_EQ(lines[static_cast<std::size_t>(at++)], line) << c.what;
     const std::string count = !c.counted.empty()   ? c.counted
@@ -426,9 +426,8 @@ TEST(Safekeeping, LinesWithoutDataBeginNoSeries) {
 
 TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
   const std::string ca533 = readFile(realPath("ca533.rwl"));
-  // CAM091, the 14th series, begins on line 863; its end marker now stands first.
-  std::string cam091 = splitLines(ca533)[862];
-  cam091.replace(12, 6, "   999");
+  // CAM091, the 14th series, begins on line 863; its end marker now stands first, alone on its line.
+  const std::string cam091 = splitLines(ca533)[862].substr(0, 12) + "   999";
   const std::string cdf = fixture("layouts/site.cdf");
   const std::vector<std::string> cdfLines = splitLines(cdf);
   const std::string cru = fixture("layouts/site.cru");

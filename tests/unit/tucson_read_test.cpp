@@ -101,9 +101,22 @@ TEST(TucsonReader, SeriesByDecadeRuleEndMarkersAndScales) {
       {"ended by -9999: thousandths; ended by 999: hundredths",
        meas("T", 1900, {1000, 1500, -9999}) + meas("H", 1900, {1000, 1500, 999}),
        {{"T       ", 1900, 2, {1000, 1500}}, {"H       ", 1900, 2, {10000, 15000}}}},
-      {"999 in a series meant to end with -9999 ends it at the 0.01 scale; the rest is the next series",
-       meas("C", 1900, {1234, 999, 555}) + meas("C", 1910, {1, -9999}),
-       {{"C       ", 1900, 1, {12340}}, {"C       ", 1910, 1, {1}}}},
+      {"999 with more values after it and the series' next decade on the next line: a ring, in the unit "
+       "that the end marker -9999 gives every value",
+       meas("C", 1900, {1234, 999, 555, 1, 2, 3, 4, 5, 6, 7}) + meas("C", 1910, {1, -9999}),
+       {{"C       ", 1900, 11, {1234, 999, 555, 1, 2, 3, 4, 5, 6, 7, 1}}}},
+      {"999 filling a line, the series' next decade after it: a ring",
+       meas("F", 1905, {10, 20, 30, 40, 999}) + meas("F", 1910, {50, -9999}), {{"F       ", 1905, 6, {10, 20, 30, 40, 999, 50}}}},
+      {"999 before the marker -9999 on its line: a ring",
+       meas("G", 1900, {10, 20, 999, -9999}), {{"G       ", 1900, 3, {10, 20, 999}}}},
+      {"999 with values after it but another series next: the end marker, in hundredths",
+       meas("C", 1900, {1234, 999, 555}) + meas("D", 1910, {1, -9999}),
+       {{"C       ", 1900, 1, {12340}}, {"D       ", 1910, 1, {1}}}},
+      {"999 with blanks after it on its line: the end marker, though the series' next decade follows",
+       meas("E", 1900, {12, 999}) + meas("E", 1910, {1, -9999}), {{"E       ", 1900, 1, {120}}, {"E       ", 1910, 1, {1}}}},
+      {"999 filling a line, another series next: the end marker",
+       meas("H", 1905, {10, 20, 30, 40, 999}) + meas("K", 1910, {5, -9999}),
+       {{"H       ", 1905, 4, {100, 200, 300, 400}}, {"K       ", 1910, 1, {5}}}},
       {"a line after the first with fewer values and no end marker: the empty fields are 0",
        meas("S", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + meas("S", 1910, {11, 12}) + meas("S", 1920, {13, 999}),
        {{"S       ", 1900, 21, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 0, 0, 0, 0, 0, 0, 0, 0, 130}}}},
@@ -183,7 +196,9 @@ TEST(TucsonReader, YearVariantsBelowMinus999) {
       {"SS004B -2649   680   630   470   620   510   320   410   200   300\n", "MR", "SS004B  ", -2649, 9},
       {"ABCDEF-10005   100   200   300   400   500\n", "MR", "ABCDEF  ", -10005},
       {"ABCDEFG-1905   100   200   300   400   500\n", "MR", "ABCDEFG ", -1905},  // a hyphen of the identifier
-      {"ABCDEF-G1905   100   200   300   400   500\n", "MR", "", 0},              // letters in the year: text
+      {"ABCDEF-G1905   100   200   300   400   500\n", "MR", "ABCDEF-G", 1905},  // no long year: the usual columns
+      {"ABCD-X19059990  09990  09990  09990  09990  0 100  1 200  1 300  1 400  1 500  1\n", "IR", "ABCD-X  ", 1905},
+      {"ABCDEF-G19Z5   100   200   300   400   500\n", "MR", "", 0},              // letters in the year: text
       {"ABCDEFGH1905   100   200   300   400   500\n", "MR", "ABCDEFGH", 1905},
       {"ABCDE-10059990  09990  09990  09990  09990  0 950  5 960  5 970  5 980  5 990  5\n", "IR", "ABCDE   ", -1005},
       {"ABCD-100059990  09990  09990  09990  09990  0 950  5 960  5 970  5 980  5 990  5\n", "IR", "ABCD    ", -10005},
