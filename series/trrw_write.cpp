@@ -176,8 +176,8 @@ void layMeasurements(const Field<8>& ID, int IFY, int N, const float* X, const F
       ++k;
       if (next < N) {
         long long v = scaled(X[next], 1000.0f);
-        // Neither end marker may stand for a value.
-        if (v == layout::END_HUNDREDTHS) v = 1000;
+        // A ring of 999 reads back as a ring: the series goes on after it on its
+        // line or the next, and -9999 ends it. -9999 itself would end the series.
         if (v == layout::END_THOUSANDTHS) v = -10000;
         s.value(v, MEASUREMENT.valueWidth, next, fitsInt(v, MEASUREMENT.valueWidth));
         ++next;

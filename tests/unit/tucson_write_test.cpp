@@ -72,9 +72,9 @@ TEST(TucsonWriter, LinesToTheColumn) {
       {"measurements from 1900: a full line with its end text, the end marker alone", "MW", 1900,
        ramp(10, 1.0f, 1.0f), {0},
        {"ABCDEFGH1900  1000  2000  3000  4000  5000  6000  7000  8000  9000 10000     ", "ABCDEFGH1910 -9999"}},
-      {"999 would read as the end marker, -9999 too; halves go away from zero", "MW", 1998,
-       {0.999f, 0.998f, 1.2345f, -0.0005f, -9.999f}, {0},
-       {"ABCDEFGH1998  1000   998", "ABCDEFGH2000  1235    -1-10000 -9999"}},
+      {"999 stays a ring of its series, -9999 would read as the end marker; halves go away from zero", "MW", 1998,
+       {0.999f, 0.998f, 1.2345f, -0.0005f, -9.999f, 0.999f}, {0},
+       {"ABCDEFGH1998   999   998", "ABCDEFGH2000  1235    -1-10000   999 -9999"}},
       {"too wide for its field, or no number at all: asterisks, the columns kept", "MW", 10005,
        {1000.0f, 1.0f, std::nanf("")}, {0}, {"ABCDEFGH**********  1000****** -9999"}},
       {"a series across -1000 changes its year variant from line to line", "MW", -1005, ramp(16, 0.5f, 0.0f), {0},
@@ -122,13 +122,15 @@ TEST(TucsonWriter, EveryLineReadsBackThroughTheReader) {
   // First years around each decade rule and year variant, lengths around a line.
   const int years[] = {1905, 1900, 1909, -5, -10, -1, 0, -1005, -1000, -1001, -999, -10003};
   const int lengths[] = {1, 4, 9, 10, 11, 25};
-  for (const char* code : {"MW", "IW"}) {
+  // Rings of 0.999 mm in every place of the measurement lines: none reads as an end marker.
+  for (const char* code : {"MW", "IW", "MW999"}) {
     for (int ify : years) {
       for (int n : lengths) {
+        const bool rings = std::string(code) == "MW999";
         std::vector<float> x;
-        for (int i = 0; i < n; ++i) x.push_back(static_cast<float>((i * 37 + 11) % 4000) * 0.001f);
+        for (int i = 0; i < n; ++i) x.push_back(rings ? 0.999f : static_cast<float>((i * 37 + 11) % 4000) * 0.001f);
         std::string path;
-        written(code, "ID34567", ify, x, {0}, "   ", &path);
+        written(rings ? "MW" : code, "ID34567", ify, x, {0}, "   ", &path);
         ScriptedConsole sc;
         platform::TextUnit& u = platform::unit(10);
         ASSERT_TRUE(u.openExisting(path));
