@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "examine/examine.hpp"
 #include "examine/rings.hpp"
@@ -56,7 +57,7 @@ void redraw(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
   }
   p.XMINP = static_cast<float>(p.IZF);
   p.XMAXP = static_cast<float>(p.IZL);
-  float smallest = 9999.0f, largest = -9999.0f;
+  float smallest = std::numeric_limits<float>::infinity(), largest = -smallest;
   bool any = false;
   int e = 0;
   for (int l = 1; l <= p.NCURVE; ++l) {
@@ -88,13 +89,13 @@ bool zoom(int first, int last) {
   PlotBlock& p = plotBlock();
   if (first > last) {
     con().line();
-    con().line(" *** No year to zoom in on: the selection runs from" + platform::fmtInt(first, 6) + " to" +
-               platform::fmtInt(last, 6));
+    con().line(" *** No year to zoom in on: the selection runs from" + platform::fmtYear(first, 6) + " to" +
+               platform::fmtYear(last, 6));
     return false;
   }
   for (;;) {
     con().line();
-    con().line(" Zoom in on the" + platform::fmtInt(first, 6) + platform::fmtInt(last, 6) + " period:");
+    con().line(" Zoom in on the" + platform::fmtYear(first, 6) + platform::fmtYear(last, 6) + " period:");
     platform::promptArrow("            First year");
     std::optional<int> a = platform::askInt();
     if (!a || *a < first || *a > last) continue;
@@ -124,7 +125,7 @@ void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
   SelectionBlock& s = selection();
   PlotBlock& p = plotBlock();
   CorrectionRecord& c = correction();
-  int first = 9999, last = -9999;
+  int first = s.IFIRST(1), last = s.ILAST(1);
   for (int k = 1; k <= s.NSEL; ++k) {
     first = std::min(first, s.IFIRST(k));
     last = std::max(last, s.ILAST(k));

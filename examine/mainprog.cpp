@@ -15,6 +15,7 @@ namespace ringex {
 
 using platform::con;
 using platform::fmtInt;
+using platform::fmtYear;
 using platform::padTo;
 using platform::RunEnd;
 using platform::unit;
@@ -107,7 +108,8 @@ void listSeries(SeriesTable& t) {
   correction().MADE = false;
   for (int j = 1; j <= t.NC; ++j) {
     const int F = t.IYRS.first(j), L = t.IYRS.last(j);
-    con().line("      " + fmtInt(j, 5) + "  " + t.IDS(j).str() + fmtInt(F, 7) + fmtInt(L, 7) + fmtInt(L - F + 1, 7));
+    con().line("      " + fmtInt(j, 5) + "  " + t.IDS(j).str() + fmtYear(F, 7) + fmtYear(L, 7) +
+               fmtInt(static_cast<long long>(L) - F + 1, 7));
   }
 }
 
@@ -115,7 +117,7 @@ void listSeries(SeriesTable& t) {
 bool pickSeries(SeriesTable& t) {
   SelectionBlock& s = selection();
   s.NSEL = 0;
-  int MINF = 9999, MAXL = -9999;
+  int MINF = 0, MAXL = 0;  // set by the first pick
   con().line();
   con().line(" OKAY, ENTER SEQUENCE NUMBERS OF THE SERIES TO COMPARE:");
   std::string ANS(10, ' ');
@@ -138,8 +140,8 @@ bool pickSeries(SeriesTable& t) {
     s.SERID(s.NSEL) = t.IDS(*ISEQ);
     s.IFIRST(s.NSEL) = t.IYRS.first(*ISEQ);
     s.ILAST(s.NSEL) = t.IYRS.last(*ISEQ);
-    MINF = std::min(MINF, s.IFIRST(s.NSEL));
-    MAXL = std::max(MAXL, s.ILAST(s.NSEL));
+    MINF = s.NSEL == 1 ? s.IFIRST(1) : std::min(MINF, s.IFIRST(s.NSEL));
+    MAXL = s.NSEL == 1 ? s.ILAST(1) : std::max(MAXL, s.ILAST(s.NSEL));
   }
   if (s.NSEL > 0) {
     s.IFIRST(s.NSEL + 1) = MINF;
@@ -156,7 +158,7 @@ void fillSelection(SeriesTable& t) {
   for (int k = 1; k <= s.NSEL; ++k) {
     const int F = s.IFIRST(k), L = s.ILAST(k), N = L - F + 1, D = F - F0;
     for (int i = 1; i <= N; ++i) s.XSEL(i, k) = t.XALL(D + i, s.ISEL(k));
-    con().line(" " + fmtInt(k, 5) + "  " + s.SERID(k).str() + fmtInt(F, 7) + fmtInt(L, 7) + fmtInt(N, 7));
+    con().line(" " + fmtInt(k, 5) + "  " + s.SERID(k).str() + fmtYear(F, 7) + fmtYear(L, 7) + fmtInt(N, 7));
   }
   for (int k = 1; k <= s.NSEL; ++k) {
     const int N = s.ILAST(k) - s.IFIRST(k) + 1, E = s.IFIRST(k) - s.IFIRST(s.NSEL + 1);

@@ -32,7 +32,7 @@ constexpr const char* HEADER_ERROR = " *** Header line read error in Sbr CDF: ";
                            std::string_view line) {
   con().line();
   con().line(what);
-  con().line(" " + ID.str() + " " + fmtInt(IFY, 6) + fmtInt(N, 6) + "  " + text.str());
+  con().line(" " + ID.str() + " " + platform::fmtYear(IFY, 6) + fmtInt(N, 6) + "  " + text.str());
   con().line(" " + platform::padTo(line, 80));
   endAfterMessage();
 }
