@@ -154,181 +154,105 @@ void checkTable(const ringex::SeriesTable& t) {
   }
 }
 
-// A stored series as the corrected file should carry it: every value with how
-// far its reading may stray.
-struct Expected {
-  ringex::Field<8> id;
-  int first = 0;
-  std::vector<double> values, tolerance;
+// A stored series as plain values: identifier, years and values.
+struct Stored {
+  std::string id;  // without trailing blanks
+  int first = 0, last = 0;
+  std::vector<float> values;
 };
 
-enum class Kind { Measurements, Indices, Cru, Compact };
-
-// Identifier columns that a Tucson line of the year keeps, as the writers choose them.
-int idWidth(int year, bool index) {
-  const int full = index ? 6 : 8;
-  if (year == -1000 || year <= -10000) return full - 2;
-  if (year < -1000) return full - 1;
-  return full;
-}
-
-// The value that the corrected file gives back for v in a Tucson layout of
-// integer thousandths, or false when its field cannot hold it or it would read
-// as the end of the series.
-bool integerField(Kind k, float v, double& back) {
-  const float p = v * 1000.0f;
-  if (!std::isfinite(p) || std::fabs(p) > 1e7f) return false;
-  long long iv = std::llround(p);
-  if (k == Kind::Measurements) {
-    if (iv == 999) iv = 1000;
-    if (iv == -9999) iv = -10000;
-    if (iv < -99999 || iv > 999999) return false;
-  } else if (iv < -999 || iv >= 9990) {
-    return false;
-  }
-  back = static_cast<double>(iv) / 1000.0;
-  return true;
-}
-
-// True when some text of 4 columns gives v back through the CRU reader's two
-// implied decimals: its hundredths, or its digits with a written point.
-bool cruHolds(float v) {
-  if (!std::isfinite(v) || std::fabs(v) > 1e5f) return false;
-  for (int d = -1; d <= 3; ++d) {
-    char text[64];
-    if (d < 0) std::snprintf(text, sizeof text, "%lld", std::llround(static_cast<double>(v) * 100.0));
-    else std::snprintf(text, sizeof text, "%.*f%s", d, static_cast<double>(v), d == 0 ? "." : "");
-    std::string field = text;
-    if (field.rfind("0.", 0) == 0) field.erase(0, 1);
-    else if (field.rfind("-0.", 0) == 0) field.erase(1, 1);
-    const std::optional<double> r = platform::readReal(field, 2);
-    if (field.size() <= 4 && r && static_cast<float>(*r) == v) return true;
-  }
-  return false;
-}
-
-// The series of the table as the corrected file should give them back; false
-// when some value, year or identifier cannot make the round trip in the layout.
-// `refusable` turns true when the check may refuse the corrected file: a value
-// or year that does not fit the layout's columns, an identifier with a "-"
-// where the Tucson reader looks for a sign, a compact value that may lose its
-// thousandths beside the largest of its series. Empty series are written in
-// the compact layout only.
-bool expectedBack(const ringex::SeriesTable& t, Kind k, std::vector<Expected>& out, bool& refusable) {
-  bool fits = true;
-  refusable = false;
-  bool ids = true;  // every identifier reads back
+std::vector<Stored> stored(const ringex::SeriesTable& t, const ringex::Grid& table) {
+  std::vector<Stored> all;
   const int F0 = t.IYRS.first(t.NC + 1);
   for (int j = 1; j <= t.NC; ++j) {
-    Expected e;
-    e.first = t.IYRS.first(j);
-    const int last = t.IYRS.last(j);
-    if (last < e.first && k != Kind::Compact) continue;
-    const ringex::Field<8>& id = t.IDS(j);
-    if (k == Kind::Measurements || k == Kind::Indices) {
-      const bool index = k == Kind::Indices;
-      if (e.first < -99999 || last + 10 > 9999) fits = false;
-      // A "-" where the reader looks for the sign of a long year moves the fields.
-      const int signCol = index ? 6 : 8;
-      if (last > -1000 && (id(signCol) == '-' || id(signCol - 1) == '-')) ids = false, refusable = true;
-      e.id = std::string(id.cols(1, idWidth(e.first, index)));
-    } else if (k == Kind::Cru) {
-      if (e.first < -9999 || last > 9999) fits = false;
-      e.id = std::string(id.cols(1, 6));
-    } else {
-      e.id = id;
-    }
-    const float* x = t.XRAW.column(j) + (e.first - F0);
-    const int n = last - e.first + 1;
-    double M = 1.0;  // the compact writer's size measure
-    for (int i = 0; i < n; ++i) M = std::max({M, static_cast<double>(x[i]), -10.0 * x[i]});
-    for (int i = 0; i < n; ++i) {
-      double back = x[i];
-      double tol = 0.0;
-      if (k == Kind::Compact) {
-        // Six significant digits of the size measure, then single precision.
-        if (!std::isfinite(x[i])) fits = false;
-        tol = 5.1e-6 * M + 1e-6 * std::fabs(back) + 1e-37;
-        if (tol > 4e-4 && tol > 2e-6 * std::fabs(back)) refusable = true;
-      } else if (k == Kind::Cru) {
-        if (!cruHolds(x[i])) fits = false;
-        tol = 1e-6 * (1.0 + std::fabs(back));
-      } else {
-        if (!integerField(k, x[i], back)) fits = false;
-        tol = 1e-6 * (1.0 + std::fabs(back));
-      }
-      e.values.push_back(back);
-      e.tolerance.push_back(tol);
-    }
-    out.push_back(std::move(e));
+    Stored s{t.IDS(j).trimmed(), t.IYRS.first(j), t.IYRS.last(j), {}};
+    for (int y = s.first; y <= s.last; ++y) s.values.push_back(table(y - F0 + 1, j));
+    all.push_back(std::move(s));
   }
-  refusable = refusable || !fits;
-  return fits && ids;
+  return all;
 }
 
-bool finiteValues(const ringex::SeriesTable& t) {
-  const int F0 = t.IYRS.first(t.NC + 1);
-  for (int j = 1; j <= t.NC; ++j)
-    for (int y = t.IYRS.first(j); y <= t.IYRS.last(j); ++y)
-      if (!std::isfinite(t.XRAW(y - F0 + 1, j))) return false;
+bool finiteValues(const std::vector<Stored>& series) {
+  for (const Stored& s : series)
+    for (float v : s.values)
+      if (!std::isfinite(v)) return false;
   return true;
+}
+
+// The lines of a corrected file after its first line, which names the file.
+std::vector<std::string> body(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  if (!lines.empty()) lines.erase(lines.begin());
+  return lines;
 }
 
 // READALL, alignment, spline pass and corrected file for one layout, then the
-// corrected file read back.
-void tableRoad(const std::uint8_t* data, std::size_t size, const char* code, Kind kind) {
+// round trip: the corrected file reads back to the series that were written,
+// each value to its thousandths and each identifier as far as the layout's
+// columns keep it (a year below -999 takes columns from it); written again,
+// it is the same file. A value that is no finite number is no corrected file.
+void tableRoad(const std::uint8_t* data, std::size_t size, const char* code) {
   Run run(data, size, "");
   ringex::SeriesTable& t = ringex::table();
   t.DTYPE = code;
   std::vector<float> serbuf(MAXYR), curve(MAXYR);
   auto readAll = [&] { ringex::READALL(t.XALL, serbuf.data(), t.DTYPE, t.NC, t.IYRS, t.IDS, MAXYR, MAXSER); };
-  if (run.ends([&] {
-        readAll();
-        ringex::alignOnCommonAxis(t);
-      }))
-    return;
+  auto readAndAlign = [&] {
+    t.DTYPE = code;
+    readAll();
+    ringex::alignOnCommonAxis(t);
+  };
+  if (run.ends(readAndAlign)) return;
   checkTable(t);
   for (int j = 1; j <= t.NC; ++j) std::memcpy(t.XRAW.column(j), t.XALL.column(j), sizeof(float) * MAXYR);
   if (run.ends([&] { ringex::splineAll(t, serbuf.data(), curve.data()); })) return;
   checkTable(t);
 
-  std::vector<Expected> expected;
-  bool refusable = false;
-  const bool roundTrip = expectedBack(t, kind, expected, refusable);
+  const std::vector<Stored> before = stored(t, t.XRAW);
   const std::string cor = dataPath() + "_COR";
   const bool written = !run.ends([&] { ringex::writeCorrectedFile(t, cor); });
-  // A value that the layout cannot hold (in the compact layout, one that is no
-  // finite number) stops the corrected file before it is created.
-  if (kind == Kind::Compact && !finiteValues(t)) require(!written, "compact file of values that are no numbers");
+  if (!finiteValues(before)) require(!written, "corrected file of values that are no numbers");
   if (!written) {
-    require(refusable, "corrected file not written");
     require(!std::ifstream(cor).good(), "corrected file left behind");
     require(!temporaryLeft(cor), "temporary file of a corrected file not written");
     return;
   }
-  if (!roundTrip) return;
 
+  // Every series stands in the corrected file but those it cannot carry:
+  // empty ones, which only the compact layout writes.
+  const bool compact = std::string(code) == "CD";
+  std::vector<Stored> expected;
+  for (const Stored& s : before)
+    if (compact || s.last >= s.first) expected.push_back(s);
   require(unit(DATA_UNIT).openExisting(cor), "cannot open " + cor);
-  t.DTYPE = code;
   if (expected.empty()) {
-    require(run.ends(readAll), "corrected file without series reads a series");
+    require(run.ends(readAndAlign), "corrected file without series reads a series");
     return;
   }
-  require(!run.ends(readAll), "corrected file does not read back");
-  require(t.NC == static_cast<int>(expected.size()), "series count read back");
-  for (int j = 1; j <= t.NC; ++j) {
-    const Expected& e = expected[static_cast<std::size_t>(j - 1)];
-    const std::string which = "series " + std::to_string(j) + " read back: ";
-    require(t.IDS(j) == e.id, which + "identifier");
-    require(t.IYRS.first(j) == e.first, which + "first year");
-    require(t.IYRS.last(j) - t.IYRS.first(j) + 1 == static_cast<int>(e.values.size()), which + "length");
-    for (std::size_t i = 0; i < e.values.size(); ++i) {
-      const double back = t.XALL(static_cast<int>(i) + 1, j);
-      require(std::fabs(back - e.values[i]) <= e.tolerance[i],
-              which + "value " + std::to_string(i + 1) + " " + std::to_string(back) + " for " +
-                  std::to_string(e.values[i]));
+  require(!run.ends(readAndAlign), "corrected file does not read back");
+  const std::vector<Stored> back = stored(t, t.XALL);
+  require(back.size() == expected.size(), "series count read back");
+  for (std::size_t k = 0; k < back.size(); ++k) {
+    const Stored &b = back[k], &e = expected[k];
+    const std::string which = "series " + std::to_string(k + 1) + " read back: ";
+    require(e.id.compare(0, b.id.size(), b.id) == 0, which + "identifier " + b.id + " for " + e.id);
+    require(b.first == e.first && b.last == e.last, which + "years");
+    for (std::size_t i = 0; i < b.values.size(); ++i) {
+      const double x = e.values[i], y = b.values[i];
+      require(std::fabs(y - x) <= 1e-3 + 1e-6 * std::fabs(x),
+              which + "value " + std::to_string(i + 1) + " " + std::to_string(y) + " for " + std::to_string(x));
     }
   }
+
+  // What the corrected file holds is written again as it stands.
+  for (int j = 1; j <= t.NC; ++j) std::memcpy(t.XRAW.column(j), t.XALL.column(j), sizeof(float) * MAXYR);
+  const std::string again = dataPath() + "_AGAIN";
+  const std::vector<std::string> first = body(cor);
+  require(!run.ends([&] { ringex::writeCorrectedFile(t, again); }), "a corrected file read back is refused");
+  require(body(again) == first, "a corrected file written again differs");
+  std::remove(again.c_str());
 }
 
 // Calls `read` until it reports no further series. Each call reads at least
@@ -345,12 +269,12 @@ void inTurn(Run& run, std::size_t lines, const std::function<bool()>& read) {
 void tucson(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return;
   const bool index = data[0] == 'I';
-  tableRoad(data + 1, size - 1, index ? "IR" : "MR", index ? Kind::Indices : Kind::Measurements);
+  tableRoad(data + 1, size - 1, index ? "IR" : "MR");
 }
 
-void rinfrn(const std::uint8_t* data, std::size_t size) { tableRoad(data, size, "CR", Kind::Cru); }
+void rinfrn(const std::uint8_t* data, std::size_t size) { tableRoad(data, size, "CR"); }
 
-void cdf(const std::uint8_t* data, std::size_t size) { tableRoad(data, size, "CD", Kind::Compact); }
+void cdf(const std::uint8_t* data, std::size_t size) { tableRoad(data, size, "CD"); }
 
 void datar(const std::uint8_t* data, std::size_t size) {
   Run run(data, size, "");

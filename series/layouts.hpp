@@ -85,6 +85,11 @@ struct Compact {
   int nameLength = 40;      // characters of a name that the header holds
 };
 inline constexpr Compact COMPACT{};
+// The writer lays the header's fields side by side.
+static_assert(COMPACT.countMark.from == COMPACT.countWritten.to() + 1 && COMPACT.first.from == COMPACT.countMark.to() + 1 &&
+              COMPACT.firstMark.from == COMPACT.first.to() + 1 && COMPACT.name.from == COMPACT.firstMark.to() + 1 &&
+              COMPACT.exponent.from == COMPACT.name.to() + 1 && COMPACT.layoutText.from == COMPACT.exponent.to() + 1 &&
+              COMPACT.mark == COMPACT.layoutText.to() + 1 && COMPACT.count.to() == COMPACT.countWritten.to());
 inline constexpr int COMPACT_TEXT_LINES = 3;
 
 // The header line of a series described by its own header inside a Tucson

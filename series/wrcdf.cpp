@@ -11,6 +11,7 @@
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "platform/valuelayout.hpp"
+#include "series/layouts.hpp"
 #include "series/readers.hpp"
 #include "series/writefit.hpp"
 
@@ -23,8 +24,12 @@ namespace {
 // Below 10^-16 the powers go on as far as any finite single-precision value
 // needs (10^-34 brings the largest below 999999.5).
 constexpr int LOWEST_POWER = -37;
-// Columns of the count and of the first year in the header line.
-constexpr int HEADER_NUMBER = 8;
+using layout::COMPACT;
+
+// The first characters of a name, as many as the header holds.
+std::string_view headerName(std::string_view NAME) {
+  return NAME.substr(0, std::min<std::size_t>(NAME.size(), static_cast<std::size_t>(COMPACT.nameLength)));
+}
 
 int widthOf(int v) { return static_cast<int>(std::to_string(v).size()); }
 
@@ -81,14 +86,16 @@ CompactForm compactForm(const float* X, int* IX, int N) {
   return f;
 }
 
-// The header line: count, first year, name (its first 40 characters), power
-// of ten and layout text, the marker "~" in column 80 and the tag.
+// The header line: count, first year, name (its first characters), power of
+// ten and layout text, the marker "~" and the tag, each in its columns.
 void writeHeader(platform::TextUnit& u, std::string_view NAME, int N, int IFY, int E, const std::string& layout,
                  std::string_view TAG) {
-  const std::string_view name = NAME.substr(0, std::min<std::size_t>(NAME.size(), 40));
-  u.writeLine(fmtInt(N, HEADER_NUMBER) + "=N" + fmtInt(IFY, HEADER_NUMBER) + "=I " +
-              platform::padTo(name.substr(0, static_cast<std::size_t>(lenstr(name))), 47) + fmtInt(E, 3) + layout +
-              "~ " + platform::padTo(TAG, 3));
+  const std::string_view name = headerName(NAME);
+  std::string line = fmtInt(N, COMPACT.countWritten.width) + "=N" + fmtInt(IFY, COMPACT.first.width) + "=I " +
+                     platform::padTo(name.substr(0, static_cast<std::size_t>(lenstr(name))), COMPACT.name.width) +
+                     fmtInt(E, COMPACT.exponent.width) + layout + "~";
+  line = platform::padTo(line, COMPACT.tag.from - 1) + platform::padTo(TAG, COMPACT.tag.width);
+  u.writeLine(line);
 }
 
 // A value read back keeps what was read when its thousandths are the same (in
@@ -105,7 +112,7 @@ bool keepsValue(float back, float x) {
 
 void WRCDF(std::string_view NAME, const float* X, int* IX, int N, int IFY, int IUNIT, std::string_view TAG) {
   if (N < 1) return;
-  const std::string_view name = NAME.substr(0, std::min<std::size_t>(NAME.size(), 40));
+  const std::string_view name = headerName(NAME);
   const int k = lenstr(name);
   for (int i = 0; i < N; ++i) {
     if (!std::isfinite(X[i])) {
@@ -134,7 +141,7 @@ void WRCDF_empty(std::string_view NAME, int IFY, int IUNIT, std::string_view TAG
 
 void WRCDF_unfit(int IFY, int N, const float* X, const UnfitReport& report) {
   if (N < 0) return;
-  if (!platform::fitsInt(IFY, HEADER_NUMBER)) report(IFY, "the year");
+  if (!platform::fitsInt(IFY, COMPACT.first.width)) report(IFY, "the year");
   bool finite = true;
   for (int i = 0; i < N; ++i) {
     if (!std::isfinite(X[i])) {
