@@ -287,7 +287,7 @@ bool TextUnit::rewind() {
 }
 
 TextUnit::Place TextUnit::place() const {
-  return {f_ != nullptr ? std::ftell(f_) : -1, lineNo_};
+  return {f_ != nullptr ? std::ftell(f_) : -1, lineNo_, lastStart_};
 }
 
 bool TextUnit::seek(const Place& p) {
@@ -296,6 +296,7 @@ bool TextUnit::seek(const Place& p) {
   lastStart_ = -1;
   if (std::fseek(f_, p.offset, SEEK_SET) != 0) return false;
   lineNo_ = p.lineNo;
+  lastStart_ = p.lastStart;
   return true;
 }
 

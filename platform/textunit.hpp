@@ -68,16 +68,18 @@ class TextUnit {
   // the last read delivered no line.
   bool backspace();
   // Where the unit stands, and back there: a reader that looks ahead at
-  // lines returns to the place it looked from.
+  // lines returns to the place it looked from, and can step back from there
+  // as it could before.
   struct Place {
     long offset = -1;
     long lineNo = 0;
+    long lastStart = -1;  // where the line read last begins
   };
   Place place() const;
   bool seek(const Place& p);
   // Where the line read last begins (an offset of -1 when the last read
   // delivered no line): seek() there reads it again.
-  Place lastLine() const { return {lastStart_, lineNo_ - 1}; }
+  Place lastLine() const { return {lastStart_, lineNo_ - 1, -1}; }
 
   // Writes the text and CR LF; a failure ends the run with a message.
   void writeLine(std::string_view text);

@@ -100,6 +100,45 @@ TEST(TextUnits, LinesRewindBackspaceAndTheLastLineWithoutLineFeed) {
   EXPECT_FALSE(u.openExisting(""));
 }
 
+TEST(TextUnits, LineEndsOfEveryKindAndAPlaceToComeBackTo) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"line feeds", "a\nb\n", {"a", "b"}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"carriage returns alone", "a\rb\rc", {"a", "b", "c"}},
+      {"CR CR LF is one line end", "a\r\r\nb\r\r\n", {"a", "b"}},
+      {"CR CR before another character: an empty line between", "a\r\rb\r", {"a", "", "b"}},
+      {"a carriage return at the end of the file", "a\r", {"a"}},
+      {"a line of carriage returns and a line feed after text", "\r\r\r\nx", {"", "x"}},
+  };
+  const std::string dir = freshDir();
+  for (const auto& c : cases) {
+    writeFile(dir + "/f", c.text);
+    TextUnit& u = unit(20);
+    ASSERT_TRUE(u.openExisting(dir + "/f")) << c.what;
+    std::vector<std::string> lines;
+    std::string line;
+    while (u.readLine(line) == Rd::Line) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines) << c.what;
+    EXPECT_EQ(u.lineNumber(), static_cast<long>(c.lines.size())) << c.what;
+    // Read ahead from the second line and come back: the line read last can still be read again.
+    ASSERT_TRUE(u.rewind());
+    ASSERT_EQ(u.readLine(line), Rd::Line);
+    const TextUnit::Place here = u.place();
+    while (u.readLine(line) == Rd::Line) {
+    }
+    ASSERT_TRUE(u.seek(here)) << c.what;
+    EXPECT_EQ(u.lineNumber(), 1) << c.what;
+    ASSERT_TRUE(u.backspace()) << c.what;
+    ASSERT_EQ(u.readLine(line), Rd::Line);
+    EXPECT_EQ(line, c.lines[0]) << c.what;
+    u.close();
+  }
+}
+
 TEST(TextUnits, OnlyRegularFilesOpenAndAByteOrderMarkIsNoText) {
   std::string dir = freshDir();
   TextUnit& u = unit(20);
