@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/referencecsv.hpp"
+#include "support/session.hpp"
 
 namespace testing_support {
 
@@ -51,3 +52,12 @@ std::string listedLine(int number, const SeriesYears& s);
 std::string selectedLine(int number, const SeriesYears& s);
 
 }  // namespace testing_support
+
+// Two tests of one check on a run file: suite.name on madeUpSite(), and
+// suite.nameOnAPublicFile on publicSite(), which skips where RINGEX_SHARED_DATA is not set.
+#define RUN_FILE_TESTS(suite, name, check)                 \
+  TEST(suite, name) { check(testing_support::madeUpSite()); } \
+  TEST(suite, name##OnAPublicFile) {                       \
+    SKIP_WITHOUT_SHARED_DATA();                            \
+    check(testing_support::publicSite());                  \
+  }
