@@ -38,6 +38,7 @@ std::string madeUpTucson(const std::vector<SeriesYears>& series) {
   return text;
 }
 
+namespace {
 std::vector<SeriesYears> madeUpSiteSeries() {
   return {{"KTH01A", 1511, 1994}, {"KTH01B", 1538, 1994}, {"KTH02A", 1402, 1994}, {"KTH02B", 1455, 1993},
           {"KTH03A", 1620, 1994}, {"KTH03B", 1307, 1990}, {"KTH04A", 1288, 1994}, {"KTH04B", 1699, 1994},
@@ -48,6 +49,13 @@ std::vector<SeriesYears> madeUpSiteSeries() {
           {"KTH13A", 1480, 1970}, {"KTH13B", 760, 1655},  {"KTH14A", 1555, 1994}, {"KTH14B", 1020, 1888},
           {"KTH15A", 1601, 1994}, {"KTH15B", 612, 1471}};
 }
+
+// Identifier, first and last year and length, as both series lists show them.
+std::string idAndYears(const SeriesYears& s) {
+  return "  " + platform::padTo(s.id, 8) + platform::fmtInt(s.first, 7) + platform::fmtInt(s.last, 7) +
+         platform::fmtInt(s.last - s.first + 1, 7);
+}
+}  // namespace
 
 std::vector<CsvSeries> madeUpSiteInMillimetres() {
   const std::vector<SeriesYears> all = madeUpSiteSeries();
@@ -75,13 +83,6 @@ std::string place(const RunFile& f, const std::string& dir) {
   writeFile(path, f.text);
   return path;
 }
-
-namespace {
-std::string idAndYears(const SeriesYears& s) {
-  return "  " + platform::padTo(s.id, 8) + platform::fmtInt(s.first, 7) + platform::fmtInt(s.last, 7) +
-         platform::fmtInt(s.last - s.first + 1, 7);
-}
-}  // namespace
 
 std::string listedLine(int number, const SeriesYears& s) { return platform::fmtInt(number, 11) + idAndYears(s); }
 std::string selectedLine(int number, const SeriesYears& s) { return platform::fmtInt(number, 6) + idAndYears(s); }

@@ -36,9 +36,8 @@ struct RunFile {
 // with line feeds and no text lines, large enough that reading it and writing
 // its corrected file each take more than one buffer of 64 KiB.
 RunFile madeUpSite();
-// The series of madeUpSite(), in file order; and with their widths in
-// millimetres, from the first year of each to its last.
-std::vector<SeriesYears> madeUpSiteSeries();
+// The series of madeUpSite(), in file order, with their widths in millimetres
+// from the first year of each to its last.
 std::vector<CsvSeries> madeUpSiteInMillimetres();
 // ca533.rwl of the public data files (SKIP_WITHOUT_SHARED_DATA() first).
 RunFile publicSite();
