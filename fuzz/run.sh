@@ -1,9 +1,10 @@
 #!/bin/sh
 # Runs every fuzz target (or the ones named) for SECONDS each.
 #   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]
-# Seeds: the first lines of the real data files and the test fixtures. New
-# inputs are kept in BUILD_DIR/fuzz-corpus/<target>, crashes in
-# BUILD_DIR/fuzz-artifacts; a crash stops the run with a non-zero status.
+# Seeds: the first lines of the test fixtures and, where RINGEX_SHARED_DATA
+# names the folder of the public data files, of the data files in its real/
+# and outside/ folders. New inputs are kept in BUILD_DIR/fuzz-corpus/<target>,
+# crashes in BUILD_DIR/fuzz-artifacts; a crash stops the run with a non-zero status.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
@@ -18,10 +19,18 @@ mkdir -p "$build/fuzz-artifacts"
 seeds=$(mktemp -d "$build/fuzz-seeds.XXXXXX")
 trap 'rm -rf "$seeds"' EXIT
 mkdir -p "$seeds/files" "$seeds/tucson"
-for f in "$root"/tests/data/real/*.rwl "$root"/tests/fixtures/*/*; do
-  [ -f "$f" ] || continue
-  head -n 40 "$f" > "$seeds/files/$(basename "$f")"
-done
+seed() {
+  for f; do
+    [ -f "$f" ] || continue
+    case $f in *.md | *.csv) continue ;; esac
+    head -n 40 "$f" > "$seeds/files/$(basename "$f")"
+  done
+}
+seed "$root"/tests/fixtures/*/*
+if [ -n "${RINGEX_SHARED_DATA:-}" ]; then
+  [ -d "$RINGEX_SHARED_DATA" ] || { echo "RINGEX_SHARED_DATA is no folder: $RINGEX_SHARED_DATA"; exit 1; }
+  seed "$RINGEX_SHARED_DATA"/real/* "$RINGEX_SHARED_DATA"/outside/*
+fi
 mkdir -p "$seeds/valuelayout"
 printf '      30(13F6.0)\n  12.5   125  -3.1     0 99999     1     2     3     4     5     6     7     8\n 1 2 3 4\n,5 6\n' \
   > "$seeds/valuelayout/f"

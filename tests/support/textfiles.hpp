@@ -34,6 +34,16 @@ inline std::string joinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The text with a second carriage return before each one (CR LF made CR CR LF).
+inline std::string doubledCarriageReturns(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\r') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 // Writes the text to a fresh file and opens it on unit n; returns its path.
 inline std::string openText(int n, const std::string& text) {
   const std::string path = freshDir() + "/data";

@@ -12,6 +12,7 @@
 #include "series/readers.hpp"
 #include "support/referencecsv.hpp"
 #include "support/scripted.hpp"
+#include "support/sites.hpp"
 #include "support/textfiles.hpp"
 
 using namespace ringex;
@@ -93,10 +94,11 @@ TEST(CompactReader, ReadsBackWhatTheWriterWrote) {
   EXPECT_EQ(NREAD, -999);
 }
 
-TEST(CompactReader, RealSeriesThroughWriterAndBothReaders) {
-  auto all = testing_support::readReferenceCsv(testing_support::realPath("co021.csv"));
-  ASSERT_EQ(all.size(), 35u);
-  const std::string suffix = " CO021 DOUGLAS FIR";  // names longer than 8 characters
+namespace {
+
+// Series written by WRCDF, each named by its column name and `suffix` (names
+// longer than 8 characters), come back whole from CDF and from DATR.
+void expectThroughWriterAndBothReaders(const std::vector<testing_support::CsvSeries>& all, const std::string& suffix) {
   writeCompact(all, suffix);
   ScriptedConsole sc;
   int NREAD = 0;
@@ -125,6 +127,24 @@ TEST(CompactReader, RealSeriesThroughWriterAndBothReaders) {
   DATR(NAME, N, x, IFY, U);
   EXPECT_EQ(N, 0);
   EXPECT_EQ(sc.transcript(), "");  // no titles, no messages
+}
+
+}  // namespace
+
+TEST(CompactReader, SeriesThroughWriterAndBothReaders) {
+  // ridge.csv: series in hundredths and thousandths of a millimetre, one with a
+  // ring of 0; and the made-up site, series of up to 1360 years.
+  auto all = testing_support::readReferenceCsv(testing_support::fixturePath("tucson/ridge.csv"));
+  ASSERT_EQ(all.size(), 4u);
+  for (const auto& s : testing_support::madeUpSiteInMillimetres()) all.push_back(s);
+  expectThroughWriterAndBothReaders(all, " KETTLE HOLLOW, RIDGE FORK");
+}
+
+TEST(CompactReader, RealSeriesThroughWriterAndBothReaders) {
+  SKIP_WITHOUT_SHARED_DATA();
+  auto all = testing_support::readReferenceCsv(testing_support::realPath("co021.csv"));
+  ASSERT_EQ(all.size(), 35u);
+  expectThroughWriterAndBothReaders(all, " CO021 DOUGLAS FIR");
 }
 
 TEST(CompactReader, ExponentsAndLayouts) {

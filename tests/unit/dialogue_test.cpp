@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include "platform/runend.hpp"
+#include "platform/textline.hpp"
 #include "support/session.hpp"
+#include "support/sites.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -53,18 +55,41 @@ TEST(MainDialogue, ANameOfMoreThanFortyCharactersOpensTheFileOfItsFirstForty) {
   EXPECT_NE(s.out.find(" FIRST 10 LINES OF DATA FILE:\n one line" + std::string(72, ' ') + "\n"), std::string::npos);
 }
 
-TEST(MainDialogue, PreviewShowsTenLinesOfEightyColumnsAndReadingStartsAtTheTop) {
+namespace {
+// The preview of the file: its first ten lines, each in eighty columns, then
+// the guess. Returns the transcript's lines from the preview's heading on.
+std::vector<std::string> expectPreview(const RunFile& f) {
   std::string dir = freshDir();
-  copyReal("ca533.rwl", dir);
-  Session s = runSession("ca533.rwl\n/\n", dir);
+  place(f, dir);
+  Session s = runSession(f.name + "\n/\n", dir);
   auto lines = splitLines(s.out);
   int head = findLine(lines, " FIRST 10 LINES OF DATA FILE:");
-  ASSERT_NE(head, -1);
-  EXPECT_EQ(lines[head + 1], " CAM011  1530   104    89   103    70    69   115   101   109    77   136        ");
-  EXPECT_EQ(lines[head + 10], " CAM011  1620    46    84    47    68    41    55    48    57    64    67        ");
+  if (head == -1 || lines.size() < static_cast<std::size_t>(head) + 13) {
+    ADD_FAILURE() << s.out;
+    return {};
+  }
+  const std::vector<std::string> file = splitLines(f.text);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(lines[head + i], " " + platform::padTo(file[i - 1], 80));
   EXPECT_EQ(lines[head + 11], "");
   EXPECT_EQ(lines[head + 12], kMeasPrompt + "/");
   for (int i = 1; i <= 10; ++i) EXPECT_EQ(lines[head + i].size(), 81u);
+  return {lines.begin() + head, lines.end()};
+}
+}  // namespace
+
+TEST(MainDialogue, PreviewShowsTenLinesOfEightyColumnsAndReadingStartsAtTheTop) {
+  const std::vector<std::string> shown = expectPreview(madeUpSite());
+  ASSERT_GE(shown.size(), 11u);
+  EXPECT_EQ(shown[1], " KTH01A  1511   192   205    57    23    77   293    52   120    80              ");
+  EXPECT_EQ(shown[10], " KTH01A  1600   185    21   151    61   188    38    19    80   227    44        ");
+}
+
+TEST(MainDialogue, PreviewShowsTenLinesOfEightyColumnsAndReadingStartsAtTheTopOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  const std::vector<std::string> shown = expectPreview(publicSite());
+  ASSERT_GE(shown.size(), 11u);
+  EXPECT_EQ(shown[1], " CAM011  1530   104    89   103    70    69   115   101   109    77   136        ");
+  EXPECT_EQ(shown[10], " CAM011  1620    46    84    47    68    41    55    48    57    64    67        ");
 }
 
 TEST(MainDialogue, AShortFileShowsItsLinesAndLongLinesAreCut) {
@@ -90,9 +115,10 @@ TEST(MainDialogue, AnEmptyFileShowsTheHeadingAloneThenTheMenu) {
   EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);  // "/" in the menu ends the run without the farewell
 }
 
-TEST(MainDialogue, MeasurementPromptAnswers) {
+namespace {
+void expectMeasurementPromptAnswers(const RunFile& f) {
   std::string dir = freshDir();
-  copyReal("ca533.rwl", dir);
+  place(f, dir);
   struct Case {
     std::string answers;
     int prompts;
@@ -102,11 +128,14 @@ TEST(MainDialogue, MeasurementPromptAnswers) {
       {"n\n", 1, true}, {"No\n", 1, true},
   };
   for (const auto& c : cases) {
-    Session s = runSession("ca533.rwl\n" + c.answers + "/\n", dir);
+    Session s = runSession(f.name + "\n" + c.answers + "/\n", dir);
     EXPECT_EQ(countOf(s.out, "\n" + kMeasPrompt), c.prompts) << c.answers;
     EXPECT_EQ(s.out.find(kMenuPrompt) != std::string::npos, c.menu) << c.answers;
   }
 }
+}  // namespace
+
+RUN_FILE_TESTS(MainDialogue, MeasurementPromptAnswers, expectMeasurementPromptAnswers)
 
 TEST(MainDialogue, CompactGuessHasNoDefault) {
   std::string dir = freshDir();
@@ -116,11 +145,13 @@ TEST(MainDialogue, CompactGuessHasNoDefault) {
   EXPECT_NE(s.out.find(kMenuPrompt), std::string::npos);
 }
 
-TEST(MainDialogue, EndOfInputAtAnyPromptEndsTheRunAtOnce) {
+namespace {
+void expectEndOfInputAtAnyPrompt(const RunFile& f) {
   std::string dir = freshDir();
-  copyReal("ca533.rwl", dir);
+  place(f, dir);
   writeFile(dir + "/c", "       3=N    1850=I ABC12345" + std::string(39, ' ') + " -2(16F5.0)~\n");
-  const std::string scripts[] = {"", "ca533.rwl\n", "ca533.rwl\nn\n", "ca533.rwl\nn\nH\n", "c\n", "nofile\n", "/\n"};
+  const std::string name = f.name + "\n";
+  const std::string scripts[] = {"", name, name + "n\n", name + "n\nH\n", "c\n", "nofile\n", "/\n"};
   for (const auto& script : scripts) {
     Session s = runSession(script, dir, {}, 20);
     EXPECT_FALSE(s.timedOut) << script;
@@ -131,3 +162,6 @@ TEST(MainDialogue, EndOfInputAtAnyPromptEndsTheRunAtOnce) {
     EXPECT_FALSE(hasCorrectedFile(dir)) << script;
   }
 }
+}  // namespace
+
+RUN_FILE_TESTS(MainDialogue, EndOfInputAtAnyPromptEndsTheRunAtOnce, expectEndOfInputAtAnyPrompt)

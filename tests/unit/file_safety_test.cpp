@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/textline.hpp"
 #include "support/readback.hpp"
 #include "support/session.hpp"
+#include "support/sites.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -44,19 +46,19 @@ std::set<std::string> names(const std::string& dir) {
   return n;
 }
 
-// A fresh directory with a copy of ca533.rwl.
-std::string withData() {
+// A fresh directory with the run file in it.
+std::string withData(const RunFile& f) {
   const std::string dir = freshDir("ringex-safety");
-  copyReal("ca533.rwl", dir);
+  place(f, dir);
   return dir;
 }
 
-// The data file in dir is byte for byte the real file `source`, the corrected
-// file `cor` is as `want` says (whole: it reads back as the real file), and no
-// other file has appeared.
-void expectSafe(const std::string& dir, const std::string& data, const std::string& source, const std::string& cor,
+// The data file in dir holds `text` byte for byte, the corrected file `cor` is
+// as `want` says (whole: it reads back as the data file), and no other file
+// has appeared.
+void expectSafe(const std::string& dir, const std::string& data, const std::string& text, const std::string& cor,
                 Cor want, const std::set<std::string>& before) {
-  EXPECT_TRUE(readFile(dir + "/" + data) == readFile(realPath(source))) << "the data file changed";
+  EXPECT_TRUE(readFile(dir + "/" + data) == text) << "the data file changed";
   const std::string path = dir + "/" + cor;
   std::set<std::string> after = names(dir);
   std::set<std::string> expected = before;
@@ -72,7 +74,7 @@ void expectSafe(const std::string& dir, const std::string& data, const std::stri
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
       const std::string text = readFile(path);
       EXPECT_EQ(text.substr(0, text.find("\r\n")), "CORRECTED RING-WIDTH DATA: " + platform::padTo(cor, 40));
-      const ReadBack back = readBack(path), original = readBack(realPath(source));
+      const ReadBack back = readBack(path), original = readBack(dir + "/" + data);
       EXPECT_FALSE(back.end);
       EXPECT_EQ(back.ids, original.ids);
       EXPECT_EQ(back.first, original.first);
@@ -84,19 +86,15 @@ void expectSafe(const std::string& dir, const std::string& data, const std::stri
   EXPECT_EQ(after, expected) << "files left behind";
 }
 
-}  // namespace
-
-TEST(FileSafety, NamesThatOpenNoRegularFileAreRefusedAndAskedAgain) {
+void namesThatOpenNoRegularFile(const RunFile& f) {
   struct Case {
     const char* what;
     std::string typed;
     std::string shown;
     std::function<void(const std::string&)> setUp;
   } cases[] = {
-      {"NUL", std::string("ca533.rwl\0", 10), " FILE NOT FOUND: " + platform::padTo(std::string("ca533.rwl\0", 10), 40),
-       {}},
-      {"NUL, then x", std::string("ca533.rwl\0x", 11),
-       " FILE NOT FOUND: " + platform::padTo(std::string("ca533.rwl\0x", 11), 40), {}},
+      {"NUL", f.name + '\0', " FILE NOT FOUND: " + platform::padTo(f.name + '\0', 40), {}},
+      {"NUL, then x", f.name + '\0' + 'x', " FILE NOT FOUND: " + platform::padTo(f.name + '\0' + 'x', 40), {}},
       {"FIFO", "pipe.rwl", kNotAFile + "pipe.rwl", [](const std::string& d) { mkfifo((d + "/pipe.rwl").c_str(), 0644); }},
       {"directory", "trees.rwl", kNotAFile + "trees.rwl",
        [](const std::string& d) { fs::create_directory(d + "/trees.rwl"); }},
@@ -107,14 +105,14 @@ TEST(FileSafety, NamesThatOpenNoRegularFileAreRefusedAndAskedAgain) {
     for (bool writer : {false, true}) {
       if (writer && c.what != std::string("FIFO")) continue;
       SCOPED_TRACE(std::string(c.what) + (writer ? " with a writer" : ""));
-      const std::string dir = withData();
+      const std::string dir = withData(f);
       if (c.setUp) c.setUp(dir);
       int fd = -1;
       if (writer) {
-        // Held open for writing, with the first lines of a real file in it.
+        // Held open for writing, with the first lines of the run file in it.
         fd = open((dir + "/pipe.rwl").c_str(), O_RDWR | O_NONBLOCK);
         ASSERT_GE(fd, 0);
-        const std::string head = readFile(realPath("ca533.rwl")).substr(0, 4096);
+        const std::string head = f.text.substr(0, 4096);
         ASSERT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
       }
       const std::set<std::string> before = names(dir);
@@ -128,13 +126,15 @@ TEST(FileSafety, NamesThatOpenNoRegularFileAreRefusedAndAskedAgain) {
       EXPECT_EQ(countOf(s.out, kFilePrompt), 2);
       EXPECT_EQ(findPrefix(lines, kFilePrompt + "/", shown), shown + 3) << s.out;
       EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n"));
-      expectSafe(dir, "ca533.rwl", "ca533.rwl", std::string(c.typed.c_str()) + "_COR", Cor::Absent, before);
+      expectSafe(dir, f.name, f.text, std::string(c.typed.c_str()) + "_COR", Cor::Absent, before);
       fs::remove_all(dir);
     }
   }
 }
 
-TEST(FileSafety, AnEarlierCorrectedFileThatIsALinkIsReplacedOrTheRunRefuses) {
+void anEarlierCorrectedFileThatIsALink(const RunFile& f) {
+  const std::string& data = f.name;
+  const std::string dataCor = data + "_COR";
   struct Case {
     const char* what;
     std::string typed, data;  // the typed name; the file that holds the data
@@ -143,27 +143,27 @@ TEST(FileSafety, AnEarlierCorrectedFileThatIsALinkIsReplacedOrTheRunRefuses) {
     Cor cor;
     std::string message;
   } cases[] = {
-      {"symbolic link to the data file", "ca533.rwl", "ca533.rwl",
-       [](const std::string& d) { fs::create_symlink("ca533.rwl", d + "/ca533.rwl_COR"); }, 0, Cor::Whole, ""},
-      {"symbolic link to another file", "ca533.rwl", "ca533.rwl",
-       [](const std::string& d) {
+      {"symbolic link to the data file", data, data,
+       [&](const std::string& d) { fs::create_symlink(data, d + "/" + dataCor); }, 0, Cor::Whole, ""},
+      {"symbolic link to another file", data, data,
+       [&](const std::string& d) {
          writeFile(d + "/other.txt", kOlder);
-         fs::create_symlink("other.txt", d + "/ca533.rwl_COR");
+         fs::create_symlink("other.txt", d + "/" + dataCor);
        },
        0, Cor::Whole, ""},
-      {"hard link to the data file", "ca533.rwl", "ca533.rwl",
-       [](const std::string& d) { fs::create_hard_link(d + "/ca533.rwl", d + "/ca533.rwl_COR"); }, 1, Cor::Absent,
-       " *** The corrected file ca533.rwl_COR is the data file itself: nothing is written"},
+      {"hard link to the data file", data, data,
+       [&](const std::string& d) { fs::create_hard_link(d + "/" + data, d + "/" + dataCor); }, 1, Cor::Absent,
+       " *** The corrected file " + dataCor + " is the data file itself: nothing is written"},
       {"typed name a symbolic link to the corrected name", "link.rwl", "link.rwl_COR",
-       [](const std::string& d) {
-         fs::rename(d + "/ca533.rwl", d + "/link.rwl_COR");
+       [&](const std::string& d) {
+         fs::rename(d + "/" + data, d + "/link.rwl_COR");
          fs::create_symlink("link.rwl_COR", d + "/link.rwl");
        },
        1, Cor::Absent, " *** The corrected file link.rwl_COR is the data file itself: nothing is written"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dir = withData();
+    const std::string dir = withData(f);
     c.setUp(dir);
     const std::set<std::string> before = names(dir);
     const Session s = runSession(wholeRun(c.typed), dir);
@@ -173,7 +173,7 @@ TEST(FileSafety, AnEarlierCorrectedFileThatIsALinkIsReplacedOrTheRunRefuses) {
       EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << s.out;
       std::set<std::string> others = before;
       others.erase(cor);
-      expectSafe(dir, c.data, "ca533.rwl", cor, c.cor, others);
+      expectSafe(dir, c.data, f.text, cor, c.cor, others);
       if (fs::exists(dir + "/other.txt")) {
         EXPECT_EQ(readFile(dir + "/other.txt"), kOlder);
       }
@@ -182,14 +182,12 @@ TEST(FileSafety, AnEarlierCorrectedFileThatIsALinkIsReplacedOrTheRunRefuses) {
       EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);
       // The link stands as it stood; the data under it is untouched.
       EXPECT_EQ(names(dir), before);
-      EXPECT_TRUE(readFile(dir + "/" + c.data) == readFile(realPath("ca533.rwl"))) << "the data file changed";
+      EXPECT_TRUE(readFile(dir + "/" + c.data) == f.text) << "the data file changed";
       EXPECT_EQ(fs::hard_link_count(dir + "/" + c.data), c.data == c.typed ? 2u : 1u);
     }
     fs::remove_all(dir);
   }
 }
-
-namespace {
 
 // strace and its arguments before the binary. LeakSanitizer (of the sanitizer
 // build) cannot work under a tracer.
@@ -198,18 +196,19 @@ std::vector<std::string> strace(std::vector<std::string> args) {
   return args;
 }
 
-// The run of wholeRun("ca533.rwl") traced, once: the ordinal, among all its
-// write calls, of the second write to the temporary corrected file.
-int secondWriteToTheCorrectedFile() {
-  static const int ordinal = [] {
-    const std::string dir = withData();
-    const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60, {strace({"-o", "trace", "-e", "trace=openat,write"}), {}});
+// The run of wholeRun on the file traced, once for each file: the ordinal,
+// among all its write calls, of the second write to the temporary corrected file.
+int secondWriteToTheCorrectedFile(const RunFile& f) {
+  static std::map<std::string, int> ordinals;
+  if (ordinals.count(f.name) == 0) ordinals[f.name] = [&] {
+    const std::string dir = withData(f);
+    const Session s = runSession(wholeRun(f.name), dir, {}, 60, {strace({"-o", "trace", "-e", "trace=openat,write"}), {}});
     if (s.status != 0) return -1;
     std::istringstream trace(readFile(dir + "/trace"));
     std::string fd, line;
     int writes = 0, toTemp = 0;
     while (std::getline(trace, line)) {
-      if (line.starts_with("openat(") && line.find("\"ca533.rwl_COR.") != std::string::npos &&
+      if (line.starts_with("openat(") && line.find("\"" + f.name + "_COR.") != std::string::npos &&
           line.find("O_EXCL") != std::string::npos) {
         fd = line.substr(line.rfind("= ") + 2);
       } else if (line.starts_with("write(")) {
@@ -220,13 +219,12 @@ int secondWriteToTheCorrectedFile() {
     fs::remove_all(dir);
     return toTemp == 2 ? writes : -1;
   }();
-  return ordinal;
+  return ordinals[f.name];
 }
 
-}  // namespace
-
-TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOneOrTheWholeNewOne) {
-  const int midWrite = secondWriteToTheCorrectedFile();
+void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
+  const int midWrite = secondWriteToTheCorrectedFile(f);
+  const std::string cor = f.name + "_COR";
   ASSERT_GT(midWrite, 0) << "the corrected file is not written in several calls";
   struct Case {
     std::string syscall;
@@ -251,111 +249,114 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
     cases.push_back({"fsync", 0, action, 128 + sig.number, Cor::Older, ""});
     cases.push_back({"rename", 0, action, 128 + sig.number, Cor::Whole, ""});
   }
-  cases.push_back({"write", midWrite, "error=ENOSPC", 1, Cor::Older,
-                   " *** Write error on ca533.rwl_COR: No space left on device"});
+  cases.push_back({"write", midWrite, "error=ENOSPC", 1, Cor::Older, " *** Write error on " + cor + ": No space left on device"});
   cases.push_back({"fsync", 0, "error=EIO", 1, Cor::Older,
-                   " *** Cannot write the corrected file ca533.rwl_COR: Input/output error"});
+                   " *** Cannot write the corrected file " + cor + ": Input/output error"});
   cases.push_back({"rename", 0, "error=EACCES", 1, Cor::Older,
-                   " *** Cannot write the corrected file ca533.rwl_COR: Permission denied"});
+                   " *** Cannot write the corrected file " + cor + ": Permission denied"});
   // Any other signal that ends the process ends it as it would, without the
   // temporary file; a file past the size limit is a write error.
   for (const Sig& sig : {Sig{"SIGPIPE", SIGPIPE}, Sig{"SIGUSR1", SIGUSR1}, Sig{"SIGALRM", SIGALRM}})
     cases.push_back({"write", midWrite, std::string("signal=") + sig.name, -1, Cor::Older, "", sig.number});
-  cases.push_back({"", 0, "", 1, Cor::Older, " *** Write error on ca533.rwl_COR: File too large", 0,
+  cases.push_back({"", 0, "", 1, Cor::Older, " *** Write error on " + cor + ": File too large", 0,
                    {"sh", "-c", "ulimit -f 100 && exec \"$0\""}});
   for (const Case& c : cases) {
     const std::string inject =
         c.syscall.empty() ? "" : "inject=" + c.syscall + ":" + c.action + (c.when > 0 ? ":when=" + std::to_string(c.when) : "");
     SCOPED_TRACE(inject.empty() ? c.under.back() : inject);
-    const std::string dir = withData();
-    writeFile(dir + "/ca533.rwl_COR", kOlder);
+    const std::string dir = withData(f);
+    writeFile(dir + "/" + cor, kOlder);
     const std::set<std::string> before = names(dir);
     std::vector<std::string> under = c.under;
     if (!inject.empty())
       for (const std::string& arg : strace({"-o", "/dev/null", "-e", inject})) under.push_back(arg);
-    const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60, {under, {}});
+    const Session s = runSession(wholeRun(f.name), dir, {}, 60, {under, {}});
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
     EXPECT_EQ(s.signal, c.signal);
     if (!c.message.empty()) {
       EXPECT_TRUE(s.out.ends_with(c.message + "\n")) << s.out;
     }
-    expectSafe(dir, "ca533.rwl", "ca533.rwl", "ca533.rwl_COR", c.cor, before);
+    expectSafe(dir, f.name, f.text, cor, c.cor, before);
     fs::remove_all(dir);
   }
 }
 
-TEST(FileSafety, AnUnfinishedCorrectedFileThatCannotBeRemovedIsNamed) {
+void anUnfinishedCorrectedFileThatCannotBeRemoved(const RunFile& f) {
   // The write fails, and so does the removal of the temporary file (a file
   // system that went read-only): the file that stands is named.
-  const std::string dir = withData();
-  writeFile(dir + "/ca533.rwl_COR", kOlder);
-  const std::string inject = "inject=write:error=ENOSPC:when=" + std::to_string(secondWriteToTheCorrectedFile());
-  const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60,
+  const std::string cor = f.name + "_COR";
+  const std::string dir = withData(f);
+  writeFile(dir + "/" + cor, kOlder);
+  const std::string inject = "inject=write:error=ENOSPC:when=" + std::to_string(secondWriteToTheCorrectedFile(f));
+  const Session s = runSession(wholeRun(f.name), dir, {}, 60,
                                {strace({"-o", "/dev/null", "-e", inject, "-e", "inject=unlink:error=EROFS"}), {}});
   EXPECT_EQ(s.status, 1);
   std::set<std::string> left = names(dir);
-  left.erase("ca533.rwl");
-  left.erase("ca533.rwl_COR");
+  left.erase(f.name);
+  left.erase(cor);
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(s.out.ends_with(" *** Write error on ca533.rwl_COR: No space left on device\n"
+  EXPECT_TRUE(s.out.ends_with(" *** Write error on " + cor + ": No space left on device\n"
                               " *** The unfinished file " + *left.begin() +
                               " could not be removed: Read-only file system\n"))
       << s.out;
-  EXPECT_EQ(readFile(dir + "/ca533.rwl_COR"), kOlder);
-  EXPECT_TRUE(readFile(dir + "/ca533.rwl") == readFile(realPath("ca533.rwl"))) << "the data file changed";
+  EXPECT_EQ(readFile(dir + "/" + cor), kOlder);
+  EXPECT_TRUE(readFile(dir + "/" + f.name) == f.text) << "the data file changed";
   fs::remove_all(dir);
 }
 
-TEST(FileSafety, AByteOrderMarkIsPassedOver) {
-  // The same run on ca533.rwl and on a copy that begins with a UTF-8 byte-order
+void aByteOrderMarkIsPassedOver(const RunFile& f) {
+  // The same run on the file and on a copy that begins with a UTF-8 byte-order
   // mark: the same guess, preview, list and corrected file.
-  const std::string plain = withData(), marked = freshDir("ringex-bom");
-  writeFile(marked + "/ca533.rwl", "\xEF\xBB\xBF" + readFile(realPath("ca533.rwl")));
-  const Session a = runSession(wholeRun("ca533.rwl"), plain), b = runSession(wholeRun("ca533.rwl"), marked);
+  const std::string plain = withData(f), marked = freshDir("ringex-bom");
+  writeFile(marked + "/" + f.name, "\xEF\xBB\xBF" + f.text);
+  const Session a = runSession(wholeRun(f.name), plain), b = runSession(wholeRun(f.name), marked);
   ASSERT_EQ(a.status, 0) << a.out;
   EXPECT_EQ(b.status, 0);
-  EXPECT_NE(findLine(splitLines(b.out), "          1  CAM011     1530   1983    454"), -1) << b.out;
+  EXPECT_NE(findLine(splitLines(b.out), listedLine(1, f.one)), -1) << b.out;
   EXPECT_EQ(b.out, a.out);
-  EXPECT_TRUE(readFile(marked + "/ca533.rwl_COR") == readFile(plain + "/ca533.rwl_COR"));
+  EXPECT_TRUE(readFile(marked + "/" + f.name + "_COR") == readFile(plain + "/" + f.name + "_COR"));
   fs::remove_all(plain);
   fs::remove_all(marked);
 }
 
-TEST(FileSafety, ConsoleInputThatEndsEarlyIsReportedWithStatusThree) {
+// `failing` names a file of more years than the table holds, and holds it.
+void consoleInputThatEndsEarly(const RunFile& f, const std::string& failing, const std::string& failingText) {
   struct Case {
     const char* what;
-    std::string file, typed;
+    std::string file, text, typed;
     int status;
     Cor cor;
-  } cases[] = {
-      {"at the layout prompt", "ca533.rwl", "ca533.rwl\n", 3, Cor::Absent},
-      {"in the middle of a line", "ca533.rwl", "ca533.rwl\n\nn\n3", 3, Cor::Absent},
-      {"at HIT RETURN TO CONTINUE", "ca533.rwl", "ca533.rwl\n\nn\n3\n\n", 3, Cor::Absent},
-      {"at the examination prompt", "ca533.rwl", "ca533.rwl\n\nn\n3\n\n\nc\n", 3, Cor::Absent},
+  };
+  const std::string& n = f.name;
+  const Case cases[] = {
+      {"at the layout prompt", n, f.text, n + "\n", 3, Cor::Absent},
+      {"in the middle of a line", n, f.text, n + "\n\nn\n3", 3, Cor::Absent},
+      {"at HIT RETURN TO CONTINUE", n, f.text, n + "\n\nn\n3\n\n", 3, Cor::Absent},
+      {"at the examination prompt", n, f.text, n + "\n\nn\n3\n\n\nc\n", 3, Cor::Absent},
       // The dialogue's own ends: the wait for Return keeps their status.
-      {"after the farewell at the file-name prompt", "ca533.rwl", "/\n", 0, Cor::Absent},
-      {"after the farewell with the corrected file", "ca533.rwl", "ca533.rwl\n\nn\n\n", 0, Cor::Whole},
-      {"after Q", "ca533.rwl", "ca533.rwl\n\nn\n3\n\n\nc\nq\n", 0, Cor::Absent},
-      {"after a reading failure", "ca667.rwl", "ca667.rwl\n\n", 1, Cor::Absent},
+      {"after the farewell at the file-name prompt", n, f.text, "/\n", 0, Cor::Absent},
+      {"after the farewell with the corrected file", n, f.text, n + "\n\nn\n\n", 0, Cor::Whole},
+      {"after Q", n, f.text, n + "\n\nn\n3\n\n\nc\nq\n", 0, Cor::Absent},
+      {"after a reading failure", failing, failingText, failing + "\n\n", 1, Cor::Absent},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dir = withData();
-    copyReal(c.file, dir);
+    const std::string dir = withData(f);
+    writeFile(dir + "/" + c.file, c.text);
     const std::set<std::string> before = names(dir);
     const Session s = runSession(c.typed, dir, {{"DISPLAY", ""}});
     EXPECT_EQ(s.status, c.status) << s.out;
     EXPECT_EQ(s.err.find(kInputEnded) != std::string::npos, c.status == 3) << s.err;
-    expectSafe(dir, c.file, c.file, c.file + "_COR", c.cor, before);
+    expectSafe(dir, c.file, c.text, c.file + "_COR", c.cor, before);
     fs::remove_all(dir);
   }
 }
 
-TEST(FileSafety, ACorrectedNameThatCannotBeLookedAtIsNotWritten) {
+void aCorrectedNameThatCannotBeLookedAt(const RunFile& f) {
   // The typed name is a link to link.rwl_COR, which holds the data: when the
   // look at link.rwl_COR fails, it is not taken for another file and replaced.
-  const std::string dir = withData();
-  fs::rename(dir + "/ca533.rwl", dir + "/link.rwl_COR");
+  const std::string dir = withData(f);
+  fs::rename(dir + "/" + f.name, dir + "/link.rwl_COR");
   fs::create_symlink("link.rwl_COR", dir + "/link.rwl");
   const std::vector<std::string> traced = strace({"-o", "trace", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat"});
   ASSERT_EQ(runSession(wholeRun("link.rwl"), dir, {}, 60, {traced, {}}).status, 1);
@@ -378,42 +379,43 @@ TEST(FileSafety, ACorrectedNameThatCannotBeLookedAtIsNotWritten) {
   EXPECT_EQ(s.status, 1) << s.out;
   EXPECT_TRUE(s.out.ends_with(" *** Cannot create the corrected file link.rwl_COR: Input/output error\n")) << s.out;
   EXPECT_EQ(names(dir), before);
-  EXPECT_TRUE(readFile(dir + "/link.rwl_COR") == readFile(realPath("ca533.rwl"))) << "the data file changed";
+  EXPECT_TRUE(readFile(dir + "/link.rwl_COR") == f.text) << "the data file changed";
   fs::remove_all(dir);
 }
 
-TEST(FileSafety, APlotFileNameThatIsALinkOrNoFileIsReplacedAndTheDataFileNeverWritten) {
-  const std::string plot = "ca533.rwl_DATA.PLTS";
+void aPlotFileNameThatIsALinkOrNoFile(const RunFile& f) {
+  const std::string& data = f.name;
+  const std::string plot = data + "_DATA.PLTS";
   struct Case {
     const char* what;
     std::string typed, data;  // the typed name; the file that holds the data
     std::function<void(const std::string&)> setUp;
     std::string refusal;      // empty: the plot is saved
   } cases[] = {
-      {"symbolic link to the data file", "ca533.rwl", "ca533.rwl",
-       [&](const std::string& d) { fs::create_symlink("ca533.rwl", d + "/" + plot); }, ""},
-      {"symbolic link to another file", "ca533.rwl", "ca533.rwl",
+      {"symbolic link to the data file", data, data,
+       [&](const std::string& d) { fs::create_symlink(data, d + "/" + plot); }, ""},
+      {"symbolic link to another file", data, data,
        [&](const std::string& d) {
          writeFile(d + "/other.txt", kOlder);
          fs::create_symlink("other.txt", d + "/" + plot);
        },
        ""},
-      {"dangling symbolic link", "ca533.rwl", "ca533.rwl",
+      {"dangling symbolic link", data, data,
        [&](const std::string& d) { fs::create_symlink("nowhere", d + "/" + plot); }, ""},
-      {"FIFO", "ca533.rwl", "ca533.rwl", [&](const std::string& d) { mkfifo((d + "/" + plot).c_str(), 0644); }, ""},
-      {"hard link to the data file", "ca533.rwl", "ca533.rwl",
-       [&](const std::string& d) { fs::create_hard_link(d + "/ca533.rwl", d + "/" + plot); },
+      {"FIFO", data, data, [&](const std::string& d) { mkfifo((d + "/" + plot).c_str(), 0644); }, ""},
+      {"hard link to the data file", data, data,
+       [&](const std::string& d) { fs::create_hard_link(d + "/" + data, d + "/" + plot); },
        "it is the data file itself"},
       {"typed name a symbolic link to the plot file name", "link.rwl", "link.rwl_DATA.PLTS",
-       [](const std::string& d) {
-         fs::rename(d + "/ca533.rwl", d + "/link.rwl_DATA.PLTS");
+       [&](const std::string& d) {
+         fs::rename(d + "/" + data, d + "/link.rwl_DATA.PLTS");
          fs::create_symlink("link.rwl_DATA.PLTS", d + "/link.rwl");
        },
        "it is the data file itself"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dir = withData();
+    const std::string dir = withData(f);
     c.setUp(dir);
     const std::string name = c.typed + "_DATA.PLTS";
     // To the first plot, a save, on to the end without a correction.
@@ -421,7 +423,7 @@ TEST(FileSafety, APlotFileNameThatIsALinkOrNoFileIsReplacedAndTheDataFileNeverWr
     EXPECT_FALSE(s.timedOut);
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << s.out;
-    EXPECT_TRUE(readFile(dir + "/" + c.data) == readFile(realPath("ca533.rwl"))) << "the data file changed";
+    EXPECT_TRUE(readFile(dir + "/" + c.data) == f.text) << "the data file changed";
     if (c.refusal.empty()) {
       ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/" + name)));
       EXPECT_EQ(readFile(dir + "/" + name).rfind("%!PS-Adobe", 0), 0u);
@@ -438,7 +440,7 @@ TEST(FileSafety, APlotFileNameThatIsALinkOrNoFileIsReplacedAndTheDataFileNeverWr
   }
 }
 
-TEST(FileSafety, AStandardOutputThatCannotBeWrittenIsNoCleanEnd) {
+void aStandardOutputThatCannotBeWritten(const RunFile& f) {
   // The dialogue goes on to its end and the corrected file is written; the
   // lost transcript is said on standard error and in the status.
   struct Case {
@@ -447,13 +449,13 @@ TEST(FileSafety, AStandardOutputThatCannotBeWrittenIsNoCleanEnd) {
     int status;
     Cor cor;
   } cases[] = {
-      {"a full disk", ">/dev/full", wholeRun("ca533.rwl"), "No space left on device", 4, Cor::Whole},
-      {"closed", ">&-", wholeRun("ca533.rwl"), "Bad file descriptor", 4, Cor::Whole},
-      {"a full disk, then input ends", ">/dev/full", "ca533.rwl\n", "No space left on device", 3, Cor::Absent},
+      {"a full disk", ">/dev/full", wholeRun(f.name), "No space left on device", 4, Cor::Whole},
+      {"closed", ">&-", wholeRun(f.name), "Bad file descriptor", 4, Cor::Whole},
+      {"a full disk, then input ends", ">/dev/full", f.name + "\n", "No space left on device", 3, Cor::Absent},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string dir = withData();
+    const std::string dir = withData(f);
     const std::set<std::string> before = names(dir);
     const Session s = runSession(c.typed, dir, {}, 60, {{"sh", "-c", "exec \"$0\" " + c.redirect}, {}});
     EXPECT_EQ(s.status, c.status) << s.err;
@@ -462,7 +464,29 @@ TEST(FileSafety, AStandardOutputThatCannotBeWrittenIsNoCleanEnd) {
               std::string::npos)
         << s.err;
     EXPECT_EQ(s.err.find(kInputEnded) != std::string::npos, c.status == 3) << s.err;
-    expectSafe(dir, "ca533.rwl", "ca533.rwl", "ca533.rwl_COR", c.cor, before);
+    expectSafe(dir, f.name, f.text, f.name + "_COR", c.cor, before);
     fs::remove_all(dir);
   }
+}
+
+}  // namespace
+
+RUN_FILE_TESTS(FileSafety, NamesThatOpenNoRegularFileAreRefusedAndAskedAgain, namesThatOpenNoRegularFile)
+RUN_FILE_TESTS(FileSafety, AnEarlierCorrectedFileThatIsALinkIsReplacedOrTheRunRefuses, anEarlierCorrectedFileThatIsALink)
+RUN_FILE_TESTS(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOneOrTheWholeNewOne,
+               aSignalOrAFailureWhileTheCorrectedFileIsWritten)
+RUN_FILE_TESTS(FileSafety, AnUnfinishedCorrectedFileThatCannotBeRemovedIsNamed, anUnfinishedCorrectedFileThatCannotBeRemoved)
+RUN_FILE_TESTS(FileSafety, AByteOrderMarkIsPassedOver, aByteOrderMarkIsPassedOver)
+RUN_FILE_TESTS(FileSafety, ACorrectedNameThatCannotBeLookedAtIsNotWritten, aCorrectedNameThatCannotBeLookedAt)
+RUN_FILE_TESTS(FileSafety, APlotFileNameThatIsALinkOrNoFileIsReplacedAndTheDataFileNeverWritten,
+               aPlotFileNameThatIsALinkOrNoFile)
+RUN_FILE_TESTS(FileSafety, AStandardOutputThatCannotBeWrittenIsNoCleanEnd, aStandardOutputThatCannotBeWritten)
+
+TEST(FileSafety, ConsoleInputThatEndsEarlyIsReportedWithStatusThree) {
+  consoleInputThatEndsEarly(madeUpSite(), "ancient.rwl", readFile(fixturePath("tucson/ancient.rwl")));
+}
+
+TEST(FileSafety, ConsoleInputThatEndsEarlyIsReportedWithStatusThreeOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  consoleInputThatEndsEarly(publicSite(), "ca667.rwl", readFile(realPath("ca667.rwl")));
 }

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/textline.hpp"
 #include "support/readback.hpp"
 #include "support/session.hpp"
+#include "support/sites.hpp"
 #include "support/tucson_text.hpp"
 #include "support/xscreen.hpp"
 
@@ -22,15 +24,14 @@ const std::string C = "c\n";  // continue at the plot options menu
 const std::string kFailed = "             *** The drawing failed: ";
 const std::string kTicks = kFailed + "pldtik: magnitude of specified tick spacing is much too small";
 
-// Runs the script on `file` (a real file, or one written from `text`) and reads
-// the file and its corrected file back under the type code; the run's
-// directory goes with the object.
+// Runs the script on `file`, written from `text`, and reads the file and its
+// corrected file back under the type code; the run's directory goes with the
+// object.
 struct Drive {
-  Drive(const std::string& file, const std::string& script, const std::string& text = {}, const char* dtype = "MR",
+  Drive(const std::string& file, const std::string& script, const std::string& text, const char* dtype = "MR",
         std::set<int> kill = {}) {
     const std::string dir = freshDir();
-    if (text.empty()) copyReal(file, dir);
-    else writeFile(dir + "/" + file, text);
+    writeFile(dir + "/" + file, text);
     run = runSessionOnScreen(script, dir, {}, 60, std::move(kill));
     lines = splitLines(run.out);
     original = readBack(dir + "/" + file, dtype);
@@ -80,14 +81,12 @@ std::vector<long> without(std::vector<long> v, std::size_t at) {
   return v;
 }
 
-// ca533 from the file name to the first plot of series 3 and 7.
-const std::string kCa533 = "ca533.rwl\n\nn\n3\n7\n\n\n";
+// From the file name to the first plot of series 3 and 7.
+std::string toTheFirstPlot(const RunFile& f) { return f.name + "\n\nn\n3\n7\n\n\n"; }
 
-}  // namespace
-
-TEST(KeptWork, ALostXConnectionEndsOnlyItsDrawing) {
+void aLostXConnection(const RunFile& f) {
   // Window 2, the redraw after the deletion, loses its connection.
-  Drive r("ca533.rwl", kCa533 + C + "d\n1\n1600\nA\n" + C + "\n\n", {}, "MR", {2});
+  Drive r(f.name, toTheFirstPlot(f) + C + "d\n1\n1600\nA\n" + C + "\n\n", f.text, "MR", {2});
   ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
   EXPECT_EQ(r.run.windowsKilled, 1);
   EXPECT_EQ(failuresBeforeTheMenu(r.lines, kFailed + "X connection to :"), 1) << r.run.out;
@@ -95,19 +94,65 @@ TEST(KeptWork, ALostXConnectionEndsOnlyItsDrawing) {
   ASSERT_GE(failed, 0) << r.run.out;
   EXPECT_TRUE(r.lines[static_cast<std::size_t>(failed)].ends_with(" broken")) << r.lines[static_cast<std::size_t>(failed)];
   ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {2}));
-  EXPECT_EQ(r.corrected.last[2], 1982);
-  EXPECT_EQ(r.corrected.milli[2], without(r.original.milli[2], 1600 - 1356));
+  EXPECT_EQ(r.corrected.last[2], f.three.last - 1);
+  EXPECT_EQ(r.corrected.milli[2], without(r.original.milli[2], 1600 - f.three.first));
 }
 
+void tickSpacingsOfATypedTop(const RunFile& f) {
+  SCOPED_TRACE("a typed top of the value axis, then a save");
+  Drive r(f.name, toTheFirstPlot(f) + "16\n100000\ns\n" + C + "d\n1\n1600\nA\n" + C + "\n\n", f.text);
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  EXPECT_EQ(failuresBeforeTheMenu(r.lines, kTicks), 1) << r.run.out;
+  ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {2}));
+  EXPECT_EQ(r.corrected.milli[2], without(r.original.milli[2], 1600 - f.three.first));
+}
+
+// The series of one identifier are series `one` and `five` of the file (one
+// lying inside five); `outsideOne` is a year of five alone, `insideOne` one of both.
+void seriesOfOneIdentifier(const std::string& name, const std::string& text, const SeriesYears& one,
+                           const SeriesYears& five, int outsideOne, int insideOne) {
+  // The deletion at outsideOne belongs to series 5 alone.
+  Drive r(name, name + "\n\nn\n1\n5\n\n\n" + C + "d\n2\n" + std::to_string(outsideOne) + "\nA\n" + C +  //
+                    "1\n\n\n" + C + "d\n1\n" + std::to_string(insideOne) + "\nB\n" + C + "\n\n",
+          text);
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  const std::string id = platform::padTo(one.id, 8);
+  ASSERT_EQ(r.original.ids[0], id);
+  ASSERT_EQ(r.original.ids[4], id);
+  // The list after the first correction: series 5 shorter, series 1 untouched.
+  const int at = findLine(r.lines, listedLine(5, {five.id, five.first, five.last - 1}));
+  ASSERT_GE(at, 4) << r.run.out;
+  EXPECT_EQ(r.lines[static_cast<std::size_t>(at) - 4], listedLine(1, one));
+  EXPECT_GE(findLine(r.lines, listedLine(1, {one.id, one.first + 1, one.last}), at), 0) << r.run.out;
+  EXPECT_EQ(r.run.out.find("not carried"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {0, 4}));
+  EXPECT_EQ(r.corrected.first[4], five.first);
+  EXPECT_EQ(r.corrected.last[4], five.last - 1);
+  EXPECT_EQ(r.corrected.milli[4], without(r.original.milli[4], static_cast<std::size_t>(outsideOne - five.first)));
+  EXPECT_EQ(r.corrected.first[0], one.first + 1);
+  EXPECT_EQ(r.corrected.last[0], one.last);
+  EXPECT_EQ(r.corrected.milli[0], without(r.original.milli[0], static_cast<std::size_t>(insideOne - one.first)));
+}
+
+void drawingsThatWouldNeverEnd(const RunFile& f) {
+  // A hundred million minor ticks per major tick would keep the library drawing
+  // for hours; an infinite axis end for ever (it is asked again).
+  Drive r(f.name, toTheFirstPlot(f) + "9\n100000000\n0\n14\n1e39\n1990\n0\n" + C + "d\n1\n1600\nA\n" + C + "\n\n", f.text);
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  EXPECT_EQ(failuresBeforeTheMenu(r.lines, kFailed + "the x axis would carry more than 10000000 tick marks"), 2)
+      << r.run.out;
+  EXPECT_EQ(countOf(r.run.out, "             to > "), 3);
+  EXPECT_EQ(r.run.windowsAppeared, 2);  // the refused drawings open none
+  ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {2}));
+  EXPECT_EQ(r.corrected.milli[2], without(r.original.milli[2], 1600 - f.three.first));
+}
+
+}  // namespace
+
+RUN_FILE_TESTS(KeptWork, ALostXConnectionEndsOnlyItsDrawing, aLostXConnection)
+
 TEST(KeptWork, TickSpacingsThatThePlottingLibraryRefuses) {
-  {
-    SCOPED_TRACE("a typed top of the value axis, then a save");
-    Drive r("ca533.rwl", kCa533 + "16\n100000\ns\n" + C + "d\n1\n1600\nA\n" + C + "\n\n");
-    ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
-    EXPECT_EQ(failuresBeforeTheMenu(r.lines, kTicks), 1) << r.run.out;
-    ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {2}));
-    EXPECT_EQ(r.corrected.milli[2], without(r.original.milli[2], 1600 - 1356));
-  }
+  tickSpacingsOfATypedTop(madeUpSite());
   {
     SCOPED_TRACE("values around 1e8 in a compact file: every drawing fails");
     std::string header(80, ' ');
@@ -129,27 +174,23 @@ TEST(KeptWork, TickSpacingsThatThePlottingLibraryRefuses) {
   }
 }
 
+TEST(KeptWork, TickSpacingsThatThePlottingLibraryRefusesOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  tickSpacingsOfATypedTop(publicSite());
+}
+
 TEST(KeptWork, SeriesOfOneIdentifierAreCorrectedInTheirOwnColumns) {
+  // TWN01A is series 1 (1702-1938) and series 5 (1415-1941).
+  const std::vector<SeriesYears> series = {{"TWN01A", 1702, 1938}, {"TWN02A", 1688, 1941}, {"TWN02B", 1750, 1940},
+                                           {"TWN03A", 1601, 1941}, {"TWN01A", 1415, 1941}, {"TWN03B", 1820, 1941}};
+  seriesOfOneIdentifier("twins.rwl", madeUpTucson(series), series[0], series[4], 1450, 1800);
+}
+
+TEST(KeptWork, SeriesOfOneIdentifierAreCorrectedInTheirOwnColumnsOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
   // viet001 holds BDF02A as series 1 (1640-1852) and series 5 (1350-1855).
-  // 1400 lies outside series 1: the deletion belongs to series 5 alone.
-  Drive r("viet001.rwl", "viet001.rwl\n\nn\n1\n5\n\n\n" + C + "d\n2\n1400\nA\n" + C +  //
-                                   "1\n\n\n" + C + "d\n1\n1700\nB\n" + C + "\n\n");
-  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
-  ASSERT_EQ(r.original.ids[0], "BDF02A  ");
-  ASSERT_EQ(r.original.ids[4], "BDF02A  ");
-  // The list after the first correction: series 5 shorter, series 1 untouched.
-  const int five = findLine(r.lines, "          5  BDF02A     1350   1854    505");
-  ASSERT_GE(five, 4) << r.run.out;
-  EXPECT_EQ(r.lines[static_cast<std::size_t>(five) - 4], "          1  BDF02A     1640   1852    213");
-  EXPECT_GE(findLine(r.lines, "          1  BDF02A     1641   1852    212", five), 0) << r.run.out;
-  EXPECT_EQ(r.run.out.find("not carried"), std::string::npos);
-  ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {0, 4}));
-  EXPECT_EQ(r.corrected.first[4], 1350);
-  EXPECT_EQ(r.corrected.last[4], 1854);
-  EXPECT_EQ(r.corrected.milli[4], without(r.original.milli[4], 1400 - 1350));
-  EXPECT_EQ(r.corrected.first[0], 1641);
-  EXPECT_EQ(r.corrected.last[0], 1852);
-  EXPECT_EQ(r.corrected.milli[0], without(r.original.milli[0], 1700 - 1640));
+  seriesOfOneIdentifier("viet001.rwl", readFile(realPath("viet001.rwl")), {"BDF02A", 1640, 1852},
+                        {"BDF02A", 1350, 1855}, 1400, 1700);
 }
 
 TEST(KeptWork, ACorrectionAtTheYearMinus9999) {
@@ -200,15 +241,4 @@ TEST(KeptWork, ACorrectionPastTheYearsOfTheLayoutIsRefusedAndTheOthersStay) {
   EXPECT_EQ(r.corrected.milli[0], without(r.original.milli[0], 1));
 }
 
-TEST(KeptWork, DrawingsThatWouldNeverEndAreRefusedAndTheRunGoesOn) {
-  // A hundred million minor ticks per major tick would keep the library drawing
-  // for hours; an infinite axis end for ever (it is asked again).
-  Drive r("ca533.rwl", kCa533 + "9\n100000000\n0\n14\n1e39\n1990\n0\n" + C + "d\n1\n1600\nA\n" + C + "\n\n");
-  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
-  EXPECT_EQ(failuresBeforeTheMenu(r.lines, kFailed + "the x axis would carry more than 10000000 tick marks"), 2)
-      << r.run.out;
-  EXPECT_EQ(countOf(r.run.out, "             to > "), 3);
-  EXPECT_EQ(r.run.windowsAppeared, 2);  // the refused drawings open none
-  ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {2}));
-  EXPECT_EQ(r.corrected.milli[2], without(r.original.milli[2], 1600 - 1356));
-}
+RUN_FILE_TESTS(KeptWork, DrawingsThatWouldNeverEndAreRefusedAndTheRunGoesOn, drawingsThatWouldNeverEnd)

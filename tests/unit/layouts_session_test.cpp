@@ -15,6 +15,7 @@
 #include "support/referencecsv.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
+#include "support/sites.hpp"
 #include "support/textfiles.hpp"
 
 using namespace testing_support;
@@ -216,25 +217,42 @@ TEST(LayoutSessions, CruValuesWrittenWithTheirPointAndAnEmptyCompactSeriesComeBa
   }
 }
 
-TEST(LayoutSessions, RealSeriesWrittenCompactReadListedAndWrittenAgain) {
+namespace {
+
+// The series written by WRCDF into the compact file `name`, read, listed and
+// written again by a whole run, with the summary line of their years.
+void expectCompactRun(const std::vector<CsvSeries>& csv, const std::string& name, const std::string& summaryLine) {
   const std::string dir = freshDir();
-  auto csv = readReferenceCsv(realPath("co021.csv"));
   const std::string path = createOnUnit(36);
   std::vector<int> ix(ringex::MAXYR);
   for (const auto& c : csv)
     ringex::WRCDF(c.id, c.values.data(), ix.data(), static_cast<int>(c.values.size()), c.first, 36, "CO2");
   platform::unit(36).close();
-  std::filesystem::copy_file(path, dir + "/co021.cdf");
+  std::filesystem::copy_file(path, dir + "/" + name);
 
-  Session s = runSession("co021.cdf\ny\nn\n\n\n", dir);
+  Session s = runSession(name + "\ny\nn\n\n\n", dir);
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
-  EXPECT_GE(findLine(lines, summary(35, 1176, 1963)), 0);
+  EXPECT_GE(findLine(lines, summaryLine), 0);
   std::vector<Series> fromCsv;
   for (const auto& c : csv)
     fromCsv.push_back({platform::padTo(c.id, 8), c.first, c.first + static_cast<int>(c.values.size()) - 1, c.values});
   expectListed(lines, fromCsv);
-  expectSameSeries(readAll(dir + "/co021.cdf_COR", "CD"), fromCsv, 5e-6f);
+  expectSameSeries(readAll(dir + "/" + name + "_COR", "CD"), fromCsv, 5e-6f);
+}
+
+}  // namespace
+
+TEST(LayoutSessions, SeriesWrittenCompactReadListedAndWrittenAgain) {
+  // ridge.csv, then the made-up site.
+  std::vector<CsvSeries> csv = readReferenceCsv(fixturePath("tucson/ridge.csv"));
+  for (const CsvSeries& s : madeUpSiteInMillimetres()) csv.push_back(s);
+  expectCompactRun(csv, "ridge.cdf", summary(34, 612, 1994));
+}
+
+TEST(LayoutSessions, RealSeriesWrittenCompactReadListedAndWrittenAgain) {
+  SKIP_WITHOUT_SHARED_DATA();
+  expectCompactRun(readReferenceCsv(realPath("co021.csv")), "co021.cdf", summary(35, 1176, 1963));
 }
 
 TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {

@@ -15,6 +15,7 @@
 #include "platform/textline.hpp"
 #include "support/readback.hpp"
 #include "support/session.hpp"
+#include "support/sites.hpp"
 #include "support/textfiles.hpp"
 
 using namespace testing_support;
@@ -105,22 +106,44 @@ struct ReadErrorCase {
   Failing failing;
 };
 
-}  // namespace
-
-TEST(Safekeeping, AReadErrorEndsTheRunInEveryReader) {
-  ASSERT_TRUE(haveStrace()) << "strace is needed (make deps)";
-  const std::string ca533 = readFile(realPath("ca533.rwl"));
-  const std::string tucson = "ca533.rwl\n\nn\n\n\n";
+// The Tucson reader's cases, on a run file of more than 64 KiB.
+std::vector<ReadErrorCase> tucsonReadErrors(const RunFile& f) {
+  const std::string tucson = f.name + "\n\nn\n\n\n";
   // A text line longer than one buffer fill: the format guess reads past 64 KiB
   // on line 1; with it as line 9, the preview does.
   const std::string longText = "A TEXT LINE " + std::string(70000, 'x');
-  const std::vector<std::string> hashed = splitLines(fixture("layouts/hashed.rwl"));
-  ReadErrorCase cases[] = {
-      {"Tucson reader, in the middle of the file", "ca533.rwl", ca533, tucson, Failing::PastFirstBuffer},
-      {"Tucson reader, where the end of the file would be", "ca533.rwl", ca533, tucson, Failing::Last},
-      {"format guess", "ca533.rwl", longText + "\n" + ca533, tucson, Failing::PastFirstBuffer},
-      {"preview", "ca533.rwl", withLine(ca533, 9, longText + "\n" + splitLines(ca533)[8]), tucson,
+  return {
+      {"Tucson reader, in the middle of the file", f.name, f.text, tucson, Failing::PastFirstBuffer},
+      {"Tucson reader, where the end of the file would be", f.name, f.text, tucson, Failing::Last},
+      {"format guess", f.name, longText + "\n" + f.text, tucson, Failing::PastFirstBuffer},
+      {"preview", f.name, withLine(f.text, 9, longText + "\n" + splitLines(f.text)[8]), tucson,
        Failing::PastFirstBuffer},
+  };
+}
+
+void expectReadErrorsEndTheRun(const std::vector<ReadErrorCase>& cases) {
+  ASSERT_TRUE(haveStrace()) << "strace is needed (make deps)";
+  for (const auto& c : cases) {
+    const int n = readNumber(c.name, c.data, c.input, c.failing);
+    ASSERT_GT(n, 0) << c.what;
+    Site s = site(c.name, c.data);
+    const Session r = runSession(c.input, s.dir, {}, 60,
+                                 {{"strace", "-f", "-o", "/dev/null", "-P", s.path(), "-e", "trace=read", "-e",
+                                   "inject=read:error=EIO:when=" + std::to_string(n) + "+"},
+                                  {}});
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+    EXPECT_EQ(lastShown(r), " *** Read error on " + c.name + ": Input/output error") << c.what << "\n" << r.out;
+    EXPECT_EQ(countOf(r.out, "series from"), 0) << c.what;
+    expectOlderKept(s, c.what);
+  }
+}
+
+}  // namespace
+
+TEST(Safekeeping, AReadErrorEndsTheRunInEveryReader) {
+  const std::vector<std::string> hashed = splitLines(fixture("layouts/hashed.rwl"));
+  std::vector<ReadErrorCase> cases = tucsonReadErrors(madeUpSite());
+  const ReadErrorCase others[] = {
       {"header-described series, looking for its header", "hashed.rwl", joinLines({hashed.begin(), hashed.begin() + 4}),
        "hashed.rwl\n1\nn\n\n\n", Failing::Last},
       {"header-described series, in its values", "hashed.rwl",
@@ -135,19 +158,13 @@ TEST(Safekeeping, AReadErrorEndsTheRunInEveryReader) {
       {"compact reader, in the values", "site.cdf", withoutLastLine(fixture("layouts/site.cdf")),
        "site.cdf\ny\nn\n\n\n", Failing::Last},
   };
-  for (const auto& c : cases) {
-    const int n = readNumber(c.name, c.data, c.input, c.failing);
-    ASSERT_GT(n, 0) << c.what;
-    Site s = site(c.name, c.data);
-    const Session r = runSession(c.input, s.dir, {}, 60,
-                                 {{"strace", "-f", "-o", "/dev/null", "-P", s.path(), "-e", "trace=read", "-e",
-                                   "inject=read:error=EIO:when=" + std::to_string(n) + "+"},
-                                  {}});
-    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
-    EXPECT_EQ(lastShown(r), " *** Read error on " + c.name + ": Input/output error") << c.what << "\n" << r.out;
-    EXPECT_EQ(countOf(r.out, "series from"), 0) << c.what;
-    expectOlderKept(s, c.what);
-  }
+  cases.insert(cases.end(), std::begin(others), std::end(others));
+  expectReadErrorsEndTheRun(cases);
+}
+
+TEST(Safekeeping, AReadErrorEndsTheRunInEveryReaderOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  expectReadErrorsEndTheRun(tucsonReadErrors(publicSite()));
 }
 
 // --- Memory ---------------------------------------------------------------
@@ -201,6 +218,35 @@ void expectBounded(const Measured& m, const std::string& what) {
   }
 }
 
+// The console an endless line, and lines of endless tabs, on the run file.
+void endlessLinesOn(const RunFile& f) {
+  {
+    // The console is an endless line of zero bytes: no answer ever comes.
+    Site s = site(f.name, f.text);
+    const Measured m = measured("", s.dir, {}, "/dev/zero");
+    const Session& r = m.session;
+    EXPECT_FALSE(r.timedOut);
+    expectBounded(m, "endless console line");
+    EXPECT_EQ(countOf(r.out, " FILE NAME TO EXAMINE (/ TO EXIT)"), 1);
+    expectOlderKept(s, "endless console line");
+  }
+  {
+    // Tabs 99999 wide: a title line of tabs in the data file and an answer of
+    // tabs on the console, each expanded only as far as the kept columns.
+    const std::string tabs(100000, '\t');
+    Site s = site(f.name, "SITE TITLE" + tabs + "x\n" + f.text);
+    const Measured m = measured(f.name + "\n\nn" + tabs + "\n\n\n", s.dir, {{"TABSIZE", "99999"}});
+    const Session& r = m.session;
+    EXPECT_EQ(r.status, 0) << lastShown(r);
+    expectBounded(m, "tabs");
+    EXPECT_TRUE(readFile(s.path()) == s.data);
+    const ReadBack back = readBack(s.cor()), original = readBack(place(f, freshDir()));
+    ASSERT_EQ(back.ids.size(), static_cast<std::size_t>(f.count));
+    EXPECT_EQ(back.ids, original.ids);
+    EXPECT_TRUE(back.milli == original.milli);
+  }
+}
+
 }  // namespace
 
 TEST(Safekeeping, EndlessLinesTakeBoundedMemory) {
@@ -213,31 +259,12 @@ TEST(Safekeeping, EndlessLinesTakeBoundedMemory) {
     EXPECT_NE(findLine(splitLines(r.out), " *** NC .LE. 0 AFTER READING TREE-RING DATA"), -1) << r.out.size();
     expectOlderKept(s, "endless data line");
   }
-  {
-    // The console is an endless line of zero bytes: no answer ever comes.
-    Site s = site("ca533.rwl", readFile(realPath("ca533.rwl")));
-    const Measured m = measured("", s.dir, {}, "/dev/zero");
-    const Session& r = m.session;
-    EXPECT_FALSE(r.timedOut);
-    expectBounded(m, "endless console line");
-    EXPECT_EQ(countOf(r.out, " FILE NAME TO EXAMINE (/ TO EXIT)"), 1);
-    expectOlderKept(s, "endless console line");
-  }
-  {
-    // Tabs 99999 wide: a title line of tabs in the data file and an answer of
-    // tabs on the console, each expanded only as far as the kept columns.
-    const std::string tabs(100000, '\t');
-    Site s = site("ca533.rwl", "CA533 TITLE" + tabs + "x\n" + readFile(realPath("ca533.rwl")));
-    const Measured m = measured("ca533.rwl\n\nn" + tabs + "\n\n\n", s.dir, {{"TABSIZE", "99999"}});
-    const Session& r = m.session;
-    EXPECT_EQ(r.status, 0) << lastShown(r);
-    expectBounded(m, "tabs");
-    EXPECT_TRUE(readFile(s.path()) == s.data);
-    const ReadBack back = readBack(s.cor()), original = readBack(realPath("ca533.rwl"));
-    ASSERT_EQ(back.ids.size(), 34u);
-    EXPECT_EQ(back.ids, original.ids);
-    EXPECT_TRUE(back.milli == original.milli);
-  }
+  endlessLinesOn(madeUpSite());
+}
+
+TEST(Safekeeping, EndlessLinesTakeBoundedMemoryOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  endlessLinesOn(publicSite());
 }
 
 // --- Values the corrected file cannot hold --------------------------------
@@ -380,26 +407,32 @@ TEST(Safekeeping, ACompactPowerOfTenPastSinglePrecisionIsAHeaderError) {
 
 // --- Lines that hold no data ----------------------------------------------
 
-TEST(Safekeeping, LinesWithoutDataBeginNoSeries) {
-  // Blank lines, a title of a few letters, a line with an identifier alone:
-  // none of them is a series of year 0 that swallows the next one.
-  const std::string ca533 = readFile(realPath("ca533.rwl"));
-  std::vector<std::string> tucson = splitLines(ca533);
-  tucson.insert(tucson.begin() + 46, " \t ");  // between CAM011 and CAM021
-  tucson.insert(tucson.begin() + 1, "");       // inside CAM011
-  tucson.insert(tucson.begin(), "CA533");
-  std::vector<std::string> cdf = splitLines(fixture("layouts/site.cdf"));
-  cdf.insert(cdf.begin() + 4, "");
-  cdf.insert(cdf.begin(), "X");
-  cdf.push_back("");
-  std::vector<std::string> cru = splitLines(fixture("layouts/site.cru"));
-  cru.insert(cru.begin() + 5, "ZERO01");
-  cru.insert(cru.begin() + 5, "");
-  struct Case {
-    std::string name, data, input, code, original;
-  } cases[] = {{"ca533.rwl", joinLines(tucson), "ca533.rwl\n\nn\n\n\n", "MR", realPath("ca533.rwl")},
-               {"site.cdf", joinLines(cdf), "site.cdf\ny\nn\n\n\n", "CD", fixturePath("layouts/site.cdf")},
-               {"site.cru", joinLines(cru), "site.cru\n3\nn\n\n\n", "CR", fixturePath("layouts/site.cru")}};
+namespace {
+
+struct NoDataCase {
+  std::string name, data, input, code, original;
+};
+
+// The lines of a Tucson text on which a series begins: those whose identifier
+// is not that of the line before.
+std::vector<std::size_t> seriesStarts(const std::vector<std::string>& lines) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (i == 0 || lines[i].substr(0, 8) != lines[i - 1].substr(0, 8)) starts.push_back(i);
+  return starts;
+}
+
+// The run file with a title of a few letters, an empty line inside its first
+// series and a line of blanks and a tab between its first two.
+NoDataCase tucsonWithoutData(const RunFile& f, const std::string& title) {
+  std::vector<std::string> tucson = splitLines(f.text);
+  tucson.insert(tucson.begin() + static_cast<long>(seriesStarts(tucson)[1]), " \t ");  // between series 1 and 2
+  tucson.insert(tucson.begin() + 1, "");                             // inside series 1
+  tucson.insert(tucson.begin(), title);
+  return {f.name, joinLines(tucson), f.name + "\n\nn\n\n\n", "MR", place(f, freshDir())};
+}
+
+void expectNoSeriesOfTheirOwn(const std::vector<NoDataCase>& cases) {
   for (const auto& c : cases) {
     Site s = site(c.name, c.data);
     const Session r = runSession(c.input, s.dir);
@@ -415,6 +448,34 @@ TEST(Safekeeping, LinesWithoutDataBeginNoSeries) {
       EXPECT_TRUE(got.milli == original.milli) << path;
     }
   }
+}
+
+}  // namespace
+
+TEST(Safekeeping, LinesWithoutDataBeginNoSeries) {
+  // Blank lines, a title of a few letters, a line with an identifier alone:
+  // none of them is a series of year 0 that swallows the next one.
+  std::vector<std::string> cdf = splitLines(fixture("layouts/site.cdf"));
+  cdf.insert(cdf.begin() + 4, "");
+  cdf.insert(cdf.begin(), "X");
+  cdf.push_back("");
+  std::vector<std::string> cru = splitLines(fixture("layouts/site.cru"));
+  cru.insert(cru.begin() + 5, "ZERO01");
+  cru.insert(cru.begin() + 5, "");
+  const RunFile kettle = madeUpSite();
+  // Empty lines between series, as some files have them.
+  std::vector<std::string> spaced = splitLines(kettle.text);
+  const std::vector<std::size_t> starts = seriesStarts(spaced);
+  for (std::size_t k : {29, 24, 1}) spaced.insert(spaced.begin() + static_cast<long>(starts[k]), "");  // before series 30, 25, 2
+  expectNoSeriesOfTheirOwn({tucsonWithoutData(kettle, "KETTLE"),
+                            {"spaced.rwl", joinLines(spaced), "spaced.rwl\n\nn\n\n\n", "MR", place(kettle, freshDir())},
+                            {"site.cdf", joinLines(cdf), "site.cdf\ny\nn\n\n\n", "CD", fixturePath("layouts/site.cdf")},
+                            {"site.cru", joinLines(cru), "site.cru\n3\nn\n\n\n", "CR", fixturePath("layouts/site.cru")}});
+}
+
+TEST(Safekeeping, LinesWithoutDataBeginNoSeriesOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  expectNoSeriesOfTheirOwn({tucsonWithoutData(publicSite(), "CA533")});
   // nm580.rwl has blank lines between series: each series keeps its own name and years.
   const ReadBack nm580 = readBack(realPath("nm580.rwl"));
   ASSERT_EQ(nm580.ids.size(), 119u);
@@ -424,42 +485,40 @@ TEST(Safekeeping, LinesWithoutDataBeginNoSeries) {
 
 // --- Readings that stop before the end of the file --------------------------
 
-TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
-  const std::string ca533 = readFile(realPath("ca533.rwl"));
-  // CAM091, the 14th series, begins on line 863; its end marker now stands first, alone on its line.
-  const std::string cam091 = splitLines(ca533)[862].substr(0, 12) + "   999";
-  const std::string cdf = fixture("layouts/site.cdf");
-  const std::vector<std::string> cdfLines = splitLines(cdf);
-  const std::string cru = fixture("layouts/site.cru");
-  const std::string after = "): the lines after it are not read and will not stand in the corrected file";
-  const std::string inside = "): the file ends inside it; it is not read and will not stand in the corrected file";
-  struct Case {
-    const char* what;
-    std::string name, data, input, code;
-    int series;        // the series read and written
-    std::string note;  // the line after the summary line; empty when none
-  } cases[] = {
-      {"an end marker before the first value of a middle series", "ca533.rwl", withLine(ca533, 863, cam091),
-       "ca533.rwl\n\nn\n\n\n", "MR", 13, " *** Reading stopped at series CAM091 (line 863" + after},
-      {"a header-described series of no values", "hashed.rwl",
-       withLine(fixture("layouts/hashed.rwl"), 5, "N        0      1905  (6F8.3)"), "hashed.rwl\n\nn\n\n\n", "MR", 1,
-       " *** Reading stopped at series HDR00001 (line 5" + after},
-      {"a compact header with a negative count", "site.cdf",
-       withLine(cdf, 5, "      -3=N    1895=I CDF00002" + std::string(40, ' ') + "-3(20F4.0)~") +
-           joinLines({cdfLines.begin() + 1, cdfLines.begin() + 4}),
-       "site.cdf\ny\nn\n\n\n", "CD", 1, " *** Reading stopped at series CDF00002 (line 5" + after},
-      {"a CRU header whose last year lies before its first", "site.cru", withLine(cru, 6, "ZERO01  14  -5"),
-       "site.cru\n3\nn\n\n\n", "CR", 1, " *** Reading stopped at series ZERO01 (line 6" + after},
-      {"an end marker first in the last series, with no line after it", "ca533.rwl",
-       ca533 + "LAST01  1990   999\n", "ca533.rwl\n\nn\n\n\n", "MR", 34, ""},
-      {"a file cut short inside its last series, CAM211 from line 2228", "ca533.rwl", withoutLastLine(ca533),
-       "ca533.rwl\n\nn\n\n\n", "MR", 33, " *** Reading stopped at series CAM211 (line 2228" + inside},
-      {"a line marked for a header-described series, and no header before the end", "hashed.rwl",
-       fixture("layouts/hashed.rwl") + platform::padTo("HDR00009 NO HEADER FOLLOWS", 79) + "#\n1.5 2.5\n",
-       "hashed.rwl\n\nn\n\n\n", "MR", 3, " *** Reading stopped at series HDR00009 (line 10" + inside},
-      {"trailing blank lines after the last series are no series", "ca533.rwl", ca533 + "\n   \n\t\n",
-       "ca533.rwl\n\nn\n\n\n", "MR", 34, ""},
+namespace {
+
+const std::string kAfter = "): the lines after it are not read and will not stand in the corrected file";
+const std::string kInside = "): the file ends inside it; it is not read and will not stand in the corrected file";
+
+struct StopCase {
+  std::string what;
+  std::string name, data, input, code;
+  int series;        // the series read and written
+  std::string note;  // the line after the summary line; empty when none
+};
+
+// The Tucson cases on the run file, whose series `middle` (from 1) begins on
+// line `middleLine` and whose last series begins on line `lastLine`.
+std::vector<StopCase> tucsonStops(const RunFile& f, int middle, int middleLine, int lastLine) {
+  // The middle series' end marker now stands first, alone on its line.
+  std::string marked = splitLines(f.text)[static_cast<std::size_t>(middleLine) - 1];
+  const std::string id = marked.substr(0, marked.find(' '));
+  marked = marked.substr(0, 12) + "   999";
+  const std::string input = f.name + "\n\nn\n\n\n";
+  return {
+      {"an end marker before the first value of a middle series", f.name, withLine(f.text, middleLine, marked), input,
+       "MR", middle - 1, " *** Reading stopped at series " + id + " (line " + std::to_string(middleLine) + kAfter},
+      {"an end marker first in the last series, with no line after it", f.name, f.text + "LAST01  1990   999\n", input,
+       "MR", f.count, ""},
+      {"a file cut short inside its last series, " + f.last.id + " from line " + std::to_string(lastLine), f.name,
+       withoutLastLine(f.text), input, "MR", f.count - 1,
+       " *** Reading stopped at series " + f.last.id + " (line " + std::to_string(lastLine) + kInside},
+      {"trailing blank lines after the last series are no series", f.name, f.text + "\n   \n\t\n", input, "MR",
+       f.count, ""},
   };
+}
+
+void expectTheSeriesReadNamed(const std::vector<StopCase>& cases) {
   for (const auto& c : cases) {
     Site s = site(c.name, c.data);
     const Session r = runSession(c.input, s.dir);
@@ -480,4 +539,36 @@ TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
     EXPECT_EQ(back.ids, original.ids) << c.what;
     EXPECT_TRUE(back.milli == original.milli) << c.what;
   }
+}
+
+}  // namespace
+
+TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
+  const std::string cdf = fixture("layouts/site.cdf");
+  const std::vector<std::string> cdfLines = splitLines(cdf);
+  const std::string cru = fixture("layouts/site.cru");
+  // KTH07B, the 14th series of the made-up site, begins on line 712; KTH15B, the last, on line 1710.
+  std::vector<StopCase> cases = tucsonStops(madeUpSite(), 14, 712, 1710);
+  const StopCase others[] = {
+      {"a header-described series of no values", "hashed.rwl",
+       withLine(fixture("layouts/hashed.rwl"), 5, "N        0      1905  (6F8.3)"), "hashed.rwl\n\nn\n\n\n", "MR", 1,
+       " *** Reading stopped at series HDR00001 (line 5" + kAfter},
+      {"a compact header with a negative count", "site.cdf",
+       withLine(cdf, 5, "      -3=N    1895=I CDF00002" + std::string(40, ' ') + "-3(20F4.0)~") +
+           joinLines({cdfLines.begin() + 1, cdfLines.begin() + 4}),
+       "site.cdf\ny\nn\n\n\n", "CD", 1, " *** Reading stopped at series CDF00002 (line 5" + kAfter},
+      {"a CRU header whose last year lies before its first", "site.cru", withLine(cru, 6, "ZERO01  14  -5"),
+       "site.cru\n3\nn\n\n\n", "CR", 1, " *** Reading stopped at series ZERO01 (line 6" + kAfter},
+      {"a line marked for a header-described series, and no header before the end", "hashed.rwl",
+       fixture("layouts/hashed.rwl") + platform::padTo("HDR00009 NO HEADER FOLLOWS", 79) + "#\n1.5 2.5\n",
+       "hashed.rwl\n\nn\n\n\n", "MR", 3, " *** Reading stopped at series HDR00009 (line 10" + kInside},
+  };
+  cases.insert(cases.end(), std::begin(others), std::end(others));
+  expectTheSeriesReadNamed(cases);
+}
+
+TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStoppedOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  // CAM091, the 14th series, begins on line 863; CAM211, the last, on line 2228.
+  expectTheSeriesReadNamed(tucsonStops(publicSite(), 14, 863, 2228));
 }

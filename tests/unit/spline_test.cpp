@@ -17,6 +17,7 @@
 #include "platform/textline.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
+#include "support/sites.hpp"
 
 using namespace ringex;
 using platform::RunEnd;
@@ -68,8 +69,8 @@ std::vector<float> series(int N, double (*value)(int)) {
 
 // Every series of a reference CSV file (a year column, then one column per
 // series, NA where a series has no value), from its first to its last value.
-std::vector<std::vector<float>> csvSeries(const std::string& name) {
-  std::vector<std::string> lines = splitLines(readFile(realPath(name)));
+std::vector<std::vector<float>> csvSeries(const std::string& path) {
+  std::vector<std::string> lines = splitLines(readFile(path));
   std::vector<std::vector<std::string>> cells;
   for (const std::string& l : lines) {
     if (l.empty()) continue;
@@ -228,18 +229,10 @@ TEST(Spline, ResponseToSinusoidsIsHalfAtTheWavelength) {
   }
 }
 
-TEST(Spline, AgreesWithScipysSmoothingSplineOnRealAndMadeSeries) {
-  std::vector<std::vector<float>> all = csvSeries("ca533.csv");
-  for (auto& y : csvSeries("co021.csv")) all.push_back(y);
-  const std::size_t real = all.size();
-  ASSERT_EQ(real, 69u);
-  // Made series: the fewest values scipy takes, and the most the spline takes
-  // with a straight start, so that the first right-hand sides are zero.
-  all.push_back({2.5f, 1.0f, 4.0f, 3.5f, 0.5f});
-  all.push_back(series(2000, [](int t) {
-    return t <= 40 ? 1.0 + 0.01 * t : 2.0 + std::sin(0.7 * t) + 0.3 * std::cos(0.05 * t);
-  }));
+namespace {
 
+// The spline of each series lies within 1e-4 (relative) of scipy's.
+void expectScipysCurves(const std::vector<std::vector<float>>& all) {
   const double p = 0.004870387098192;
   const auto curves = scipyCurves(all, p);
   ASSERT_EQ(curves.size(), all.size());
@@ -252,6 +245,31 @@ TEST(Spline, AgreesWithScipysSmoothingSplineOnRealAndMadeSeries) {
       worst = std::max(worst, std::abs(f.curve[i] - curves[s][i]) / std::abs(curves[s][i]));
     EXPECT_LT(worst, 1e-4) << "series " << s << " of " << y.size() << " values";
   }
+}
+
+}  // namespace
+
+TEST(Spline, AgreesWithScipysSmoothingSplineOnMadeUpRingWidthsAndMadeSeries) {
+  // Ring widths: ridge.csv (a ring of 0 among them) and the made-up site, of
+  // up to 1360 years.
+  std::vector<std::vector<float>> all = csvSeries(testing_support::fixturePath("tucson/ridge.csv"));
+  for (const auto& s : testing_support::madeUpSiteInMillimetres()) all.push_back(s.values);
+  ASSERT_EQ(all.size(), 34u);
+  // Made series: the fewest values scipy takes, and the most the spline takes
+  // with a straight start, so that the first right-hand sides are zero.
+  all.push_back({2.5f, 1.0f, 4.0f, 3.5f, 0.5f});
+  all.push_back(series(2000, [](int t) {
+    return t <= 40 ? 1.0 + 0.01 * t : 2.0 + std::sin(0.7 * t) + 0.3 * std::cos(0.05 * t);
+  }));
+  expectScipysCurves(all);
+}
+
+TEST(Spline, AgreesWithScipysSmoothingSplineOnRealSeries) {
+  SKIP_WITHOUT_SHARED_DATA();
+  std::vector<std::vector<float>> all = csvSeries(realPath("ca533.csv"));
+  for (auto& y : csvSeries(realPath("co021.csv"))) all.push_back(y);
+  ASSERT_EQ(all.size(), 69u);
+  expectScipysCurves(all);
 }
 
 // ---- alignment on the common year axis and the spline pass ----
