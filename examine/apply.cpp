@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "examine/examine.hpp"
+#include "examine/ringedit.hpp"
 #include "platform/console.hpp"
 #include "series/writefit.hpp"
 
@@ -103,24 +104,9 @@ bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, flo
     work[i - 1] = t.XALL(D + i, j);
     serbuf[i - 1] = t.XRAW(D + i, j);
   }
-  const int P = Y - F + 1;  // place of year Y in the copy
-  int F1 = F, L1 = L;       // the series' years after the correction
-  if (del) {
-    for (float* v : {work, serbuf})
-      for (int i = P + 1; i <= N; ++i) v[i - 2] = v[i - 1];
-    if (before) F1 = F + 1;
-    else if (after) L1 = L - 1;
-  } else {
-    // The copy holds at most MAXYR values; a value pushed past the last year
-    // (no part moves) is dropped unless the series grows by one year.
-    const int keep = (after || before) ? N : N - 1;
-    for (float* v : {work, serbuf}) {
-      for (int i = keep; i >= P; --i) v[i] = v[i - 1];
-      v[P - 1] = 0.0f;
-    }
-    if (after) L1 = L + 1;
-    else if (before) F1 = F - 1;
-  }
+  const SeriesYears now = editRing(work, F, L, Y, c.OPTC, c.SHIFTC);
+  editRing(serbuf, F, L, Y, c.OPTC, c.SHIFTC);
+  const int F1 = now.first, L1 = now.last;  // the series' years after the correction
   // A correction that would leave the series unwritable (a year past what the
   // corrected file's columns hold) would cost every correction of the run.
   const std::string unfit = newlyUnfit(t, j, N > 0 ? &t.XRAW(D + 1, j) : nullptr, F1, L1 - F1 + 1, serbuf);

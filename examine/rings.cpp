@@ -6,6 +6,7 @@
 #include "platform/fields.hpp"
 #include "platform/freeform.hpp"
 #include "examine/examine.hpp"
+#include "examine/ringedit.hpp"
 #include "series/blocks.hpp"
 
 namespace ringex {
@@ -80,67 +81,55 @@ bool correctRing(char option) {
     for (int j = 1; j <= N; ++j) work(j) = cells.has(F + j - 1) ? s.XSEL(cells.row(F + j - 1), k) : MISSING;
   };
 
+  int Y = 0;
+  char edit = option;  // a merge adds the second ring to the first and deletes it
   if (insert) {
-    const int Y = askYear(" Enter the year you want to INSERT", F, L + 1);
+    Y = askYear(" Enter the year you want to INSERT", F, L + 1);
     c.IYRCOR = Y;
     c.MADE = true;
     c.SHIFTC = askShift(" Shift series <<== [B]efore or", " Shift series ==>> [A]fter INSERT?");
     takeCopy();
-    const int P = Y - F + 1;
-    if (Y <= L)
-      for (int j = N; j >= P; --j) work(j + 1) = work(j);
-    work(P) = 0.0f;
-    if (isLetter(c.SHIFTC, 'B')) {
-      s.IFIRST(k) = F - 1;
-    } else if (isLetter(c.SHIFTC, 'A')) {
-      s.ILAST(k) = L + 1;
+  } else if (merge) {
+    int first = 0, second = 0;
+    for (;;) {
+      con().line(" Enter the 2 years you want to MERGE:");
+      std::optional<int> a = askInt();
+      if (!a) continue;
+      std::optional<int> b = askInt();
+      // Both within the series first, so that their difference cannot overflow.
+      if (!b || std::min(*a, *b) < F || std::max(*a, *b) > L) continue;
+      if (std::abs(*a - *b) != 1) continue;
+      first = *a;
+      second = *b;
+      break;
     }
-  } else {
-    int Q = 0;  // place of the ring that goes
-    if (merge) {
-      int first = 0, second = 0;
-      for (;;) {
-        con().line(" Enter the 2 years you want to MERGE:");
-        std::optional<int> a = askInt();
-        if (!a) continue;
-        std::optional<int> b = askInt();
-        // Both within the series first, so that their difference cannot overflow.
-        if (!b || std::min(*a, *b) < F || std::max(*a, *b) > L) continue;
-        if (std::abs(*a - *b) != 1) continue;
-        first = *a;
-        second = *b;
-        break;
-      }
-      c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter MERGE?");
-      if (isLetter(c.SHIFTC, 'B')) {
-        c.IYRCOR = first;
-        c.MADE = true;
-      } else if (isLetter(c.SHIFTC, 'A')) {
-        c.IYRCOR = second;
-        c.MADE = true;
-      }
-      takeCopy();
-      const int E = std::min(first, second) - F + 1;
-      work(E) = static_cast<float>(static_cast<double>(work(E)) + work(E + 1));
-      Q = E + 1;
-    } else {
-      const int Y = askYear(" Enter the year you want to DELETE", F, L);
-      c.IYRCOR = Y;
+    c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter MERGE?");
+    if (isLetter(c.SHIFTC, 'B')) {
+      c.IYRCOR = first;
       c.MADE = true;
-      c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter DELETE?");
-      takeCopy();
-      Q = Y - F + 1;
-    }
-    for (int j = Q; j <= N - 1; ++j) work(j) = work(j + 1);
-    if (isLetter(c.SHIFTC, 'B')) {
-      cells.set(F, MISSING);
-      s.IFIRST(k) = F + 1;
     } else if (isLetter(c.SHIFTC, 'A')) {
-      s.ILAST(k) = L - 1;
-      cells.set(L, MISSING);
+      c.IYRCOR = second;
+      c.MADE = true;
     }
+    takeCopy();
+    const int E = std::min(first, second) - F + 1;
+    work(E) = static_cast<float>(static_cast<double>(work(E)) + work(E + 1));
+    Y = std::min(first, second) + 1;
+    edit = 'D';
+  } else {
+    Y = askYear(" Enter the year you want to DELETE", F, L);
+    c.IYRCOR = Y;
+    c.MADE = true;
+    c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter DELETE?");
+    takeCopy();
   }
-  for (int j = 1; j <= s.ILAST(k) - s.IFIRST(k) + 1; ++j) cells.set(s.IFIRST(k) + j - 1, work(j));
+  const SeriesYears now = editRing(work.data(), F, L, Y, edit, c.SHIFTC);
+  // The years that the series no longer holds lose their values.
+  for (int y = F; y < now.first; ++y) cells.set(y, MISSING);
+  for (int y = now.last + 1; y <= L; ++y) cells.set(y, MISSING);
+  s.IFIRST(k) = now.first;
+  s.ILAST(k) = now.last;
+  for (int y = now.first; y <= now.last; ++y) cells.set(y, work(y - now.first + 1));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "examine/examine.hpp"
+#include "examine/ringedit.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
 
@@ -68,6 +69,30 @@ bool apply(SeriesTable& t, const CorrectionRecord& c) {
 }
 constexpr float M = MISSING;
 }  // namespace
+
+// The one ring edit that the examination's copy and the series table share.
+TEST(RingEdit, InsertionsAndDeletionsByShift) {
+  struct Case {
+    char option, shift;
+    int year;
+    std::vector<float> values;  // of the series from 1900 after the edit
+    int first, last;
+  } cases[] = {
+      {'D', 'A', 1901, {1, 3, 4}, 1900, 1902},   {'D', 'b', 1901, {1, 3, 4}, 1901, 1903},
+      {'D', 'x', 1901, {1, 3, 4, 4}, 1900, 1903}, {'d', 'a', 1903, {1, 2, 3}, 1900, 1902},
+      {'I', 'a', 1901, {1, 0, 2, 3, 4}, 1900, 1904}, {'i', 'B', 1900, {0, 1, 2, 3, 4}, 1899, 1903},
+      {'I', ' ', 1901, {1, 0, 2, 3}, 1900, 1903},  {'I', 'A', 1904, {1, 2, 3, 4, 0}, 1900, 1904},
+      {'M', 'A', 1901, {1, 2, 3, 4}, 1900, 1903},  // no ring edit of its own
+  };
+  for (const auto& c : cases) {
+    std::vector<float> v = {1, 2, 3, 4, -1};
+    const ringex::SeriesYears y = ringex::editRing(v.data(), 1900, 1903, c.year, c.option, c.shift);
+    const std::string what = std::string(1, c.option) + c.shift + std::to_string(c.year);
+    EXPECT_EQ(y.first, c.first) << what;
+    EXPECT_EQ(y.last, c.last) << what;
+    EXPECT_EQ(std::vector<float>(v.begin(), v.begin() + (y.last - y.first + 1)), c.values) << what;
+  }
+}
 
 TEST(ApplyCorrection, DeletionsByShiftAnswer) {
   struct Case {

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace ringex {
+
+// The years of a series after a ring edit.
+struct SeriesYears {
+  int first = 0;
+  int last = 0;
+};
+
+// One ring edit on the values of a series, `values`[0] for year `first` and
+// `last` its last year: `option` I (or i) inserts a ring of 0.0 at `year`, D
+// (or d) deletes the ring of `year`. `shift` A (or a) moves the part after the
+// change, B (or b) the part before it, one year; with any other shift the
+// years stay: an insertion drops the old last value and a deletion leaves it
+// in the last two years. `values` has room for one value more than the
+// series holds; the year lies within the series (up to one year after it for
+// an insertion). Returns the series' years after the edit.
+SeriesYears editRing(float* values, int first, int last, int year, char option, char shift);
+
+}  // namespace ringex
