@@ -45,11 +45,15 @@ bool scan(const SelectionBlock& s, int iyr0, int l, int from, int to, float& lo,
 }
 
 // Clip table, value range and labels for the current window, then the drawing.
-void redraw(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
+// The selection's series 1 to `tried` are tried for the window; the clip table
+// takes one entry for each that passes, and the next redraw tries as many
+// series as the table has entries (the unzoomed plot tries them all again).
+void redraw(int& tried, const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT,
+            const Field<20>& UNITS) {
   const SelectionBlock& s = selection();
   PlotBlock& p = plotBlock();
   int m = 0;
-  for (int l = 1; l <= p.NCURVE; ++l) {
+  for (int l = 1; l <= tried; ++l) {
     if (!included(s, p, l)) continue;
     ++m;
     p.CLIPF(m) = std::max(s.IFIRST(l), p.IZF);
@@ -60,7 +64,7 @@ void redraw(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
   float smallest = std::numeric_limits<float>::infinity(), largest = -smallest;
   bool any = false;
   int e = 0;
-  for (int l = 1; l <= p.NCURVE; ++l) {
+  for (int l = 1; l <= tried; ++l) {
     if (!included(s, p, l)) continue;
     ++e;
     any |= scan(s, p.IYR0, l, p.CLIPF(e), p.CLIPL(e), smallest, largest);
@@ -77,6 +81,7 @@ void redraw(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
     }
   }
   p.NCURVE = m;
+  tried = m;
   p.YMINP = smallest > 0.0f ? smallest : 0.0f;
   p.YMAXP = largest;
   buildLabels(p, FNAME, TITSFX, XTEXT, UNITS);
@@ -131,12 +136,12 @@ void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
     last = std::max(last, s.ILAST(k));
     p.LEGEND(k) = s.SERID(k);
   }
-  p.NCURVE = s.NSEL;
+  int tried = s.NSEL;
   p.IYR0 = first;
   p.IZF = first;
   p.IZL = last;
   for (;;) {
-    redraw(FNAME, TITSFX, XTEXT, UNITS);
+    redraw(tried, FNAME, TITSFX, XTEXT, UNITS);
     if (c.MADE) return;
     for (bool drawn = false; !drawn;) {
       c.OPTC = askOption();
@@ -148,7 +153,7 @@ void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEX
         case 'U': case 'u':
           p.IZF = first;
           p.IZL = last;
-          p.NCURVE = s.NSEL;
+          tried = s.NSEL;
           break;
         case 'Q': case 'q':
           con().line(" Okay, so STOP already!");
