@@ -19,13 +19,12 @@ namespace {
 
 bool included(const SelectionBlock& s, const PlotBlock& p, int l) { return s.ILAST(l) > p.IZF || s.IFIRST(l) < p.IZL; }
 
-void buildLabels(PlotBlock& p, const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT,
+void buildLabels(PlotBlock& p, const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT,
                  const Field<20>& UNITS) {
-  const std::string name = FNAME.trimmed();
   p.XLABEL = std::string(10, ' ') + XTEXT.trimmed();
   p.YLABEL = UNITS.view();
-  p.PTITLE = std::string(9, ' ') + name + " " + TITSFX.str();
-  p.PLTFILE = name + "_DATA" + ".PLTS";
+  p.PTITLE = std::string(9, ' ') + FNAME.trimmed() + " " + TITSFX.str();
+  p.PLTFILE = plotFileName(FNAME);
 }
 
 // Widens lo..hi by the cells of series l from year `from` to `to`; false when
@@ -44,7 +43,7 @@ bool scan(const SelectionBlock& s, int iyr0, int l, int from, int to, float& lo,
 }
 
 // Clip table, value range and labels for the current window, then the drawing.
-void redraw(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
+void redraw(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
   const SelectionBlock& s = selection();
   PlotBlock& p = plotBlock();
   int m = 0;
@@ -120,7 +119,7 @@ char askOption() {
 
 }  // namespace
 
-void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
+void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
   SelectionBlock& s = selection();
   PlotBlock& p = plotBlock();
   CorrectionRecord& c = correction();
