@@ -93,7 +93,8 @@ extern "C" void onEndingSignal(int sig, siginfo_t* info, void*) {
   const bool owner = getpid() == tempOwner;
   if (owner && tempPending != 0) unlink(tempPath);
   if (const char* name = interruption(sig); name != nullptr && owner) {
-    if (consoleLineOpen()) say(STDOUT_FILENO, "\n");
+    // Begun on a line of its own: after a prompt, and after the ^C that a terminal shows.
+    if (consoleLineOpen() || isatty(STDOUT_FILENO) == 1) say(STDOUT_FILENO, "\n");
     say(STDERR_FILENO, "ringex: the run was interrupted (");
     say(STDERR_FILENO, name);
     say(STDERR_FILENO, "); ");

@@ -3,6 +3,7 @@
 // binary. Every case leaves the data file's bytes as they were, and the
 // corrected file absent, the older one, or whole.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,9 +193,9 @@ TEST(FileSafety, AnEarlierCorrectedFileThatIsALinkIsReplacedOrTheRunRefuses) {
 namespace {
 
 // strace and its arguments before the binary. LeakSanitizer (of the sanitizer
-// build) cannot work under a tracer.
+// build) cannot work under a tracer; faults are left to the run's own handling.
 std::vector<std::string> strace(std::vector<std::string> args) {
-  args.insert(args.begin(), {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0"});
+  args.insert(args.begin(), {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"});
   return args;
 }
 
@@ -228,6 +229,12 @@ int secondWriteToTheCorrectedFile() {
 TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOneOrTheWholeNewOne) {
   const int midWrite = secondWriteToTheCorrectedFile();
   ASSERT_GT(midWrite, 0) << "the corrected file is not written in several calls";
+  // No core file in the run's folder from the signals that leave one.
+  rlimit core{};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+  const rlimit oldCore = core;
+  core.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &core), 0);
   struct Case {
     std::string syscall;
     int when;            // the call of that syscall that it hits; 0: the first
@@ -259,7 +266,9 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
                    " *** Cannot write the corrected file ca533.rwl_COR: Permission denied"});
   // Any other signal that ends the process ends it as it would, without the
   // temporary file; a file past the size limit is a write error.
-  for (const Sig& sig : {Sig{"SIGPIPE", SIGPIPE}, Sig{"SIGUSR1", SIGUSR1}, Sig{"SIGALRM", SIGALRM}})
+  for (const Sig& sig : {Sig{"SIGPIPE", SIGPIPE}, Sig{"SIGUSR1", SIGUSR1}, Sig{"SIGALRM", SIGALRM}, Sig{"SIGBUS", SIGBUS},
+                         Sig{"SIGSEGV", SIGSEGV}, Sig{"SIGFPE", SIGFPE}, Sig{"SIGILL", SIGILL}, Sig{"SIGTRAP", SIGTRAP},
+                         Sig{"SIGSYS", SIGSYS}})
     cases.push_back({"write", midWrite, std::string("signal=") + sig.name, -1, Cor::Older, "", sig.number});
   cases.push_back({"", 0, "", 1, Cor::Older, " *** Write error on ca533.rwl_COR: File too large", 0,
                    {"sh", "-c", "ulimit -f 100 && exec \"$0\""}});
@@ -282,6 +291,7 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
     expectSafe(dir, "ca533.rwl", "ca533.rwl", "ca533.rwl_COR", c.cor, before);
     fs::remove_all(dir);
   }
+  setrlimit(RLIMIT_CORE, &oldCore);
 }
 
 TEST(FileSafety, AnUnfinishedCorrectedFileThatCannotBeRemovedIsNamed) {

@@ -211,6 +211,19 @@ TEST(PlotLibrary, ADrawingThatRunsOnIsEndedButTheWaitForTheUserIsNot) {
   EXPECT_EQ(ringex::drawApart([] {}, [] { std::exit(3); }, 1), "the plotting library ended its process with status 3");
 }
 
+TEST(PlotLibrary, TimeTheRunStandsStoppedDoesNotCountAgainstTheDrawing) {
+  // The drawing stops the run for two seconds, as Ctrl-Z stops it, and then
+  // draws for a fraction of one: it keeps within its second.
+  const pid_t run = getpid();
+  const auto drawing = [run] {
+    kill(run, SIGSTOP);
+    usleep(2000000);
+    kill(run, SIGCONT);
+    usleep(300000);
+  };
+  EXPECT_EQ(ringex::drawApart(drawing, [] {}, 1), "");
+}
+
 TEST(PlotLibrary, AScreenThatDoesNotAnswerFailsTheDrawingInTime) {
   // A display whose socket takes the connection and never answers it.
   const std::string number = "64998", path = "/tmp/.X11-unix/X" + number;
