@@ -40,7 +40,10 @@ void writeCorrectedFile(SeriesTable& t, const std::string& name) {
   platform::TextUnit& out = platform::unit(COR_UNIT);
   // Written to a temporary file and renamed onto the name only when whole: an
   // earlier file of that name stands until then, a link there is replaced.
-  if (!out.createTemp(name)) refuseName(name, out.refusal());
+  if (!out.createTemp(name)) {
+    refuseName(name, out.refusal());
+    platform::fail(" *** Cannot create the corrected file " + name + ": " + std::strerror(errno));
+  }
 
   Field<2> CTYPE = t.DTYPE;
   if (CTYPE.sameText("MR")) CTYPE = "MW";

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,7 +97,9 @@ bool TextUnit::createTemp(const std::string& name) {
   if (!whole_.create(name)) return false;
   f_ = whole_.stream();
   if (f_ == nullptr) {
+    const int error = errno;
     whole_.discard();
+    errno = error;
     return false;
   }
   buffer();

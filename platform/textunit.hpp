@@ -36,7 +36,7 @@ class TextUnit {
   bool createReplace(const std::string& name);
   // A file written whole or not at all (WholeFile): committed, it takes the
   // place of `name`; closed any other way, it is gone. False when it is
-  // refused or cannot be created; refusal() says why.
+  // refused or cannot be created; refusal() says why, or else errno.
   bool createTemp(const std::string& name);
   const Refusal& refusal() const { return whole_.refusal(); }
   // False, with errno set, when the file could not be written out or put in
