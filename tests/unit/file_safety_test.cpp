@@ -285,6 +285,14 @@ TEST(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOn
     const Session s = runSession(wholeRun("ca533.rwl"), dir, {}, 60, {under, {}});
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
     EXPECT_EQ(s.signal, c.signal);
+    // An interruption says whether the corrected file stands.
+    if (c.status > 128) {
+      EXPECT_NE(s.err.find("ringex: the run was interrupted (" + c.action.substr(7) + "); " +
+                           (c.cor == Cor::Whole ? "the corrected file ca533.rwl_COR was written\n"
+                                                : "no corrected file was written\n")),
+                std::string::npos)
+          << s.err;
+    }
     if (!c.message.empty()) {
       EXPECT_TRUE(s.out.ends_with(c.message + "\n")) << s.out;
     }
