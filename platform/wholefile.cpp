@@ -129,11 +129,15 @@ constexpr std::string_view kTempTail = ".XXXXXX";
 Refusal uncreatable(int error) { return {Refusal::Kind::Uncreatable, std::strerror(error)}; }
 Refusal standing(std::string why) { return {Refusal::Kind::Standing, std::move(why)}; }
 
-// The permission bits of the older file, for the file that takes its place;
-// its group too, or else no more for the group than for everyone.
+// The permission bits of the older file, for the file that takes its place,
+// and its owner and group where the run may give them (its owner only to a
+// run of the superuser); a group that cannot be given gets no more than
+// everyone.
 mode_t takeOlderMode(int fd, const struct stat& older) {
   mode_t mode = older.st_mode & 0777;
   struct stat mine {};
+  if (::fstat(fd, &mine) != 0) return mode;
+  if (mine.st_uid != older.st_uid) ::fchown(fd, older.st_uid, older.st_gid);
   if (::fstat(fd, &mine) == 0 && mine.st_gid != older.st_gid && ::fchown(fd, static_cast<uid_t>(-1), older.st_gid) != 0)
     mode = (mode & ~static_cast<mode_t>(070)) | ((mode & 07) << 3);
   return mode;

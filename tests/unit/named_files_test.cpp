@@ -304,19 +304,18 @@ TEST(NamedFiles, TheEndChecksAgainWhatChangedDuringTheSession) {
 TEST(NamedFiles, TheNewCorrectedFileTakesTheOlderOnesPermissions) {
   struct Case {
     unsigned mode;
-    gid_t group;  // of the older file; -1: as created
-  } cases[] = {{0600, static_cast<gid_t>(-1)}, {0640, static_cast<gid_t>(-1)}, {0664, static_cast<gid_t>(-1)},
-               {0755, static_cast<gid_t>(-1)}, {0640, 65534}};
+    bool nobodys;  // the older file belongs to nobody (user and group 65534)
+  } cases[] = {{0600, false}, {0640, false}, {0664, false}, {0755, false}, {0640, true}, {0600, true}};
   for (const auto& c : cases) {
-    if (c.group != static_cast<gid_t>(-1) && !isRoot()) continue;  // only root gives a file any group
-    SCOPED_TRACE(std::to_string(c.mode) + " group " + std::to_string(static_cast<int>(c.group)));
+    if (c.nobodys && !isRoot()) continue;  // only root gives a file to another
+    SCOPED_TRACE(std::to_string(c.mode) + (c.nobodys ? " of nobody's" : ""));
     const std::string dir = freshDir();
     writeFile(dir + "/site.rwl", kSite);
     const std::string cor = dir + "/site.rwl_COR";
     writeFile(cor, "an older corrected file\n");
     ASSERT_EQ(chmod(cor.c_str(), c.mode), 0);
-    if (c.group != static_cast<gid_t>(-1)) {
-      ASSERT_EQ(chown(cor.c_str(), static_cast<uid_t>(-1), c.group), 0);
+    if (c.nobodys) {
+      ASSERT_EQ(chown(cor.c_str(), 65534, 65534), 0);
     }
     struct stat older {};
     ASSERT_EQ(stat(cor.c_str(), &older), 0);
@@ -327,6 +326,7 @@ TEST(NamedFiles, TheNewCorrectedFileTakesTheOlderOnesPermissions) {
     ASSERT_EQ(stat(cor.c_str(), &now), 0);
     EXPECT_EQ(now.st_mode & 07777, c.mode);
     EXPECT_EQ(now.st_gid, older.st_gid);
+    EXPECT_EQ(now.st_uid, older.st_uid);
     fs::remove_all(dir);
   }
 }
