@@ -8,7 +8,7 @@ FUZZ_SECONDS := 60
 FUZZ_TEST_SECONDS := 5
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build asan run test fuzz bench clean
+.PHONY: all deps configure build asan run test fuzz bench clean
 
 all: build
 
@@ -20,8 +20,10 @@ deps:
 	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j$$(nproc)
 
 # clang with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets.
@@ -30,7 +32,9 @@ asan: deps
 	  -DRINGEX_SANITIZE=ON -DRINGEX_FUZZ=ON >/dev/null
 	cmake --build $(ASAN_BUILD) -j$$(nproc)
 
-run: build
+# The binary alone: the tests are built by make build and make test.
+run: configure
+	cmake --build $(BUILD) -j$$(nproc) --target ringex
 	./$(BUILD)/ringex
 
 test: build asan

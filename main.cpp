@@ -5,11 +5,13 @@
 #include "platform/console.hpp"
 #include "platform/runend.hpp"
 #include "platform/textunit.hpp"
+#include "platform/wholefile.hpp"
 #include "plot/plot.hpp"
 
 int main() {
   ringex::SETPLIB();
-  platform::removeTempFileOnSignals();
+  platform::handleEndingSignals();
+  platform::setInterruptNote("no corrected file was written");
   int status = 0;
   try {
     ringex::MAIN();
@@ -19,7 +21,8 @@ int main() {
     status = end.status;
   }
   platform::closeAllUnits();
-  platform::con().flush();
+  // What standard error says stands on a line of its own, not after a prompt.
+  platform::con().endLine();
   if (status == platform::INPUT_ENDED)
     std::fputs("ringex: console input ended before the dialogue did; no corrected file was written\n", stderr);
   // What the run showed is lost: no end of it passes for a clean one.

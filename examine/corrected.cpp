@@ -5,33 +5,51 @@
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
+#include "platform/wholefile.hpp"
 #include "series/readers.hpp"
 #include "series/writefit.hpp"
 
 namespace ringex {
 
-std::string correctedName(const Field<40>& FNAME) { return FNAME.trimmed() + "_COR"; }
+std::string correctedName(const FileName& FNAME) { return FNAME.trimmed() + "_COR"; }
+
+std::string plotFileName(const FileName& FNAME) { return FNAME.trimmed() + "_DATA.PLTS"; }
+
+namespace {
+
+// Ends the run when the corrected file cannot take its name. The name may lead
+// to the data file itself: a hard link, or the file that a typed symbolic link
+// named.
+void refuseName(const std::string& name, const platform::Refusal& r) {
+  if (r.kind == platform::Refusal::Kind::DataFile)
+    platform::fail(" *** The corrected file " + name + " is the data file itself: nothing is written");
+  if (r.kind == platform::Refusal::Kind::Standing)
+    platform::fail(" *** Cannot write the corrected file " + name + ": " + r.why);
+  if (r.refused()) platform::fail(" *** Cannot create the corrected file " + name + ": " + r.why);
+}
+
+}  // namespace
+
+void checkCorrectedFile(const SeriesTable& t, const std::string& name) {
+  checkCorrectedFits(t);
+  refuseName(name, platform::replaceRefusal(name));
+}
 
 void writeCorrectedFile(SeriesTable& t, const std::string& name) {
-  checkCorrectedFits(t);
+  checkCorrectedFile(t, name);
   platform::TextUnit& out = platform::unit(COR_UNIT);
-  // The name may lead to the data file itself: a hard link, or the file that a
-  // typed symbolic link named.
-  const platform::Same same = platform::unit(DATA_UNIT).sameFile(name);
-  if (same == platform::Same::Yes)
-    platform::fail(" *** The corrected file " + name + " is the data file itself: nothing is written");
-  // Not known not to be: nothing is written either.
-  if (same == platform::Same::Unknown)
-    platform::fail(" *** Cannot create the corrected file " + name + ": " + std::strerror(errno));
   // Written to a temporary file and renamed onto the name only when whole: an
   // earlier file of that name stands until then, a link there is replaced.
-  if (!out.createTemp(name)) platform::fail(" *** Cannot create the corrected file " + name + ": " + std::strerror(errno));
+  if (!out.createTemp(name)) {
+    refuseName(name, out.refusal());
+    platform::fail(" *** Cannot create the corrected file " + name + ": " + std::strerror(errno));
+  }
 
   Field<2> CTYPE = t.DTYPE;
   if (CTYPE.sameText("MR")) CTYPE = "MW";
   if (CTYPE.sameText("IR")) CTYPE = "IW";
   try {
-    out.writeLine("CORRECTED RING-WIDTH DATA: " + (name.size() <= 40 ? platform::padTo(name, 40) : name));
+    out.writeLine("CORRECTED RING-WIDTH DATA: " + platform::padOut(name, 40));
     const int F0 = t.IYRS.first(t.NC + 1);
     static Vec<int, MAXYR> counts;  // written only by the compact writer
     const int NSAMP[1] = {0};
@@ -58,7 +76,8 @@ void writeCorrectedFile(SeriesTable& t, const std::string& name) {
     out.close();
     throw;
   }
-  if (!out.commit()) platform::fail(" *** Cannot write the corrected file " + name + ": " + std::strerror(errno));
+  if (!out.commit("the corrected file " + name + " was written"))
+    platform::fail(" *** Cannot write the corrected file " + name + ": " + std::strerror(errno));
   t.DTYPE = CTYPE;
 }
 

@@ -20,13 +20,12 @@ namespace {
 
 bool included(const SelectionBlock& s, const PlotBlock& p, int l) { return s.ILAST(l) > p.IZF || s.IFIRST(l) < p.IZL; }
 
-void buildLabels(PlotBlock& p, const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT,
+void buildLabels(PlotBlock& p, const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT,
                  const Field<20>& UNITS) {
-  const std::string name = FNAME.trimmed();
   p.XLABEL = std::string(10, ' ') + XTEXT.trimmed();
   p.YLABEL = UNITS.view();
-  p.PTITLE = std::string(9, ' ') + name + " " + TITSFX.str();
-  p.PLTFILE = name + "_DATA" + ".PLTS";
+  p.PTITLE = std::string(9, ' ') + FNAME.trimmed() + " " + TITSFX.str();
+  p.PLTFILE = plotFileName(FNAME);
 }
 
 // Widens lo..hi by the cells of series l from year `from` to `to`; false when
@@ -48,7 +47,7 @@ bool scan(const SelectionBlock& s, int iyr0, int l, int from, int to, float& lo,
 // The selection's series 1 to `tried` are tried for the window; the clip table
 // takes one entry for each that passes, and the next redraw tries as many
 // series as the table has entries (the unzoomed plot tries them all again).
-void redraw(int& tried, const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT,
+void redraw(int& tried, const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT,
             const Field<20>& UNITS) {
   const SelectionBlock& s = selection();
   PlotBlock& p = plotBlock();
@@ -126,7 +125,7 @@ char askOption() {
 
 }  // namespace
 
-void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
+void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
   SelectionBlock& s = selection();
   PlotBlock& p = plotBlock();
   CorrectionRecord& c = correction();

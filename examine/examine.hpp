@@ -31,7 +31,7 @@ std::optional<int> readIntLayout(const std::string& STR, const std::string& FMT)
 void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF);
 
 // The examination dialogue on the selection block.
-void EXAMIN(const Field<40>& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS);
+void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS);
 
 // Moves every series of the table from row 1 of its column to its place on the
 // common year axis. A span above MAXYR years ends the run before anything moves.
@@ -50,8 +50,16 @@ void splinePrompt(SeriesTable& t);
 bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, float* serbuf);
 
 // The corrected file's name: the data file's whole name followed by "_COR".
-std::string correctedName(const Field<40>& FNAME);
-// Creates the corrected file on unit 12 and writes every series of the table.
+std::string correctedName(const FileName& FNAME);
+// The name of the saved plot: the data file's whole name and "_DATA.PLTS".
+std::string plotFileName(const FileName& FNAME);
+// Everything that would keep the corrected file `name` from being written, as
+// far as the table and the file system tell now: values, years and
+// identifiers that its columns cannot hold, and a name that it cannot take.
+// Each is named, and then the run ends without a corrected file.
+void checkCorrectedFile(const SeriesTable& t, const std::string& name);
+// Creates the corrected file on unit 12 and writes every series of the table,
+// after the checks of checkCorrectedFile.
 void writeCorrectedFile(SeriesTable& t, const std::string& name);
 
 }  // namespace ringex

@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "examine/examine.hpp"
 #include "platform/console.hpp"
@@ -8,6 +9,7 @@
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
+#include "platform/wholefile.hpp"
 #include "series/readers.hpp"
 #include "series/readnotes.hpp"
 
@@ -36,22 +38,45 @@ Vec<float, MAXYR + 1>& SERBUF() {
   throw RunEnd{true, 0};
 }
 
-void askFileName(Field<40>& FNAME) {
+// "/" alone, blanks aside, leaves the dialogue; any other answer is a name.
+bool leaves(std::string_view typed) {
+  const std::size_t first = typed.find_first_not_of(' ');
+  return first != std::string_view::npos && typed[first] == '/' && typed.find_first_not_of(' ', first + 1) == std::string_view::npos;
+}
+
+// Asks until a data file opens. The whole typed name, up to the system's
+// limit, names it; its trailing blanks are no part of it.
+void askFileName(FileName& FNAME) {
   for (;;) {
     BLANK(FNAME);
     con().line();
     con().line();
     platform::promptArrow(" FILE NAME TO EXAMINE (/ TO EXIT)");
-    FNAME.assign(con().readLine());
-    if (FNAME(1) == '/') farewell();
-    const platform::Opened opened = unit(DATA_UNIT).openForReading(FNAME.trimmed());
+    const std::string typed = con().readLine();
+    if (leaves(typed)) farewell();
+    const std::string name = typed.substr(0, typed.find_last_not_of(' ') + 1);
+    platform::Opened opened = platform::Opened::NotFound;
+    // A name that fills the field is longer than any name the system takes.
+    if (name.size() < static_cast<std::size_t>(FileName::size())) {
+      FNAME.assign(name);
+      opened = unit(DATA_UNIT).openForReading(name);
+    }
     if (opened == platform::Opened::Ok) return;
+    if (opened == platform::Opened::ReadError) platform::readFailure(unit(DATA_UNIT));
     con().line();
     if (opened == platform::Opened::NotAFile)
-      con().line(" NOT A REGULAR FILE (A DIRECTORY, DEVICE, FIFO OR SOCKET): " + FNAME.trimmed());
+      con().line(" NOT A REGULAR FILE (A DIRECTORY, DEVICE, FIFO OR SOCKET): " + name);
     else
-      con().line(" FILE NOT FOUND: " + FNAME.str());
+      con().line(" FILE NOT FOUND: " + platform::padOut(name, 40));
   }
+}
+
+// Temporary files that a run which did not end left beside the files of this
+// one: another run may still be writing them, so they are named, not removed.
+void tellLeftovers(const FileName& FNAME) {
+  for (const std::string& name : {correctedName(FNAME), plotFileName(FNAME)})
+    for (const std::string& left : platform::leftoversOf(name))
+      con().line(" *** Left unfinished by an earlier run, and not removed: " + left);
 }
 
 void rewindData() {
@@ -226,7 +251,7 @@ void MAIN() {
   t.XALL.fill(MISSING);
   selection().XSEL.fill(MISSING);
 
-  Field<40> FNAME;
+  FileName FNAME;
   askFileName(FNAME);
 
   char FMTCH = ' ';
@@ -237,6 +262,10 @@ void MAIN() {
   READALL(t.XALL, SERBUF().data(), t.DTYPE, t.NC, t.IYRS, t.IDS, MAXYR, MAXSER);
   alignOnCommonAxis(t);
   t.XRAW = t.XALL;
+  // What would keep the corrected file from being written is told before any work.
+  const std::string COR = correctedName(FNAME);
+  tellLeftovers(FNAME);
+  checkCorrectedFile(t, COR);
   splinePrompt(t);
 
   for (;;) {
@@ -248,7 +277,7 @@ void MAIN() {
     EXAMIN(FNAME, "DATA FILE", "YEARS", t.UNITS);
     if (correction().MADE) applyCorrection(t, correction(), WORK().data(), SERBUF().data());
   }
-  writeCorrectedFile(t, correctedName(FNAME));
+  writeCorrectedFile(t, COR);
   farewell();
 }
 

@@ -381,8 +381,7 @@ std::string dialogueFile() {
 void dialogue(const std::uint8_t* data, std::size_t size) {
   static const std::string file = dialogueFile();
   static NoPlot noPlot;
-  // A typed name that begins with "/" ends the run: the file stands in the
-  // working directory.
+  // The file stands in the working directory, under a name of this process.
   static const std::string name = "ringex-fuzz-" + std::to_string(static_cast<long>(getpid())) + ".rwl";
   const std::string typed = name + "\n" + std::string(reinterpret_cast<const char*>(data), size);
   ringex::usePlotLib(&noPlot);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <iostream>
 
 #include "platform/runend.hpp"
@@ -29,7 +30,12 @@ bool typedLine(std::istream& in, std::string& text) {
   return false;
 }
 
+// Set by a prompt, cleared by a line: whether the console's line stands open.
+volatile std::sig_atomic_t lineOpen = 0;
+
 }  // namespace
+
+bool consoleLineOpen() { return lineOpen != 0; }
 
 Console& con() {
   static Console c = [] {
@@ -53,13 +59,20 @@ void Console::checkOutput() {
 
 void Console::line(std::string_view text) {
   *out_ << text << '\n';
+  lineOpen = 0;
   checkOutput();
 }
 
 void Console::prompt(std::string_view text) {
   *out_ << text;
+  if (!text.empty()) lineOpen = text.back() != '\n';
   out_->flush();
   checkOutput();
+}
+
+void Console::endLine() {
+  if (lineOpen != 0) line();
+  flush();
 }
 
 void Console::flush() {
@@ -73,11 +86,16 @@ std::string Console::readLine() {
   // A line is typed when Return ends it: text left without one when the
   // console closes is no answer.
   if (!typedLine(*in_, text)) {
-    if (echo_) *out_ << '\n';
+    if (echo_) {
+      *out_ << '\n';
+      lineOpen = 0;
+    }
     flush();
     throw RunEnd{false, INPUT_ENDED};
   }
+  // The Return ends the line: echoed here, or by the terminal.
   if (echo_) *out_ << text << '\n';
+  lineOpen = 0;
   checkOutput();
   return text;
 }

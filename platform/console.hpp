@@ -23,6 +23,9 @@ class Console {
   // Waits until Return is pressed; what is typed is ignored.
   void waitForReturn();
   void flush();
+  // Ends the line that a prompt left open, so that what follows stands on a
+  // line of its own.
+  void endLine();
   // The system's error code of the first write to the console that failed; 0
   // while everything shown has been written.
   int outputError() const { return outError_; }
@@ -37,6 +40,10 @@ class Console {
 };
 
 Console& con();
+
+// Whether the console's last output left its line open (a prompt, or input
+// that ended without its Return); safe to ask in a signal handler.
+bool consoleLineOpen();
 
 // Writes `text` padded or cut to 44 columns, then "==> " in columns 45 to 48.
 void promptArrow(std::string_view text);

@@ -87,4 +87,6 @@ std::string padTo(std::string_view s, int w) {
   return out;
 }
 
+std::string padOut(std::string_view s, int w) { return s.size() >= static_cast<std::size_t>(w < 0 ? 0 : w) ? std::string(s) : padTo(s, w); }
+
 }  // namespace platform

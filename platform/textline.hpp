@@ -54,5 +54,7 @@ std::string cols(std::string_view line, int from, int to);
 
 // The line cut or blank-padded to exactly w characters.
 std::string padTo(std::string_view s, int w);
+// The text blank-padded to w characters; a longer one is kept whole.
+std::string padOut(std::string_view s, int w);
 
 }  // namespace platform

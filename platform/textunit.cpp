@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,54 +28,6 @@ namespace {
 
 // A name the file system can take as it stands: a NUL would cut it short.
 bool fsName(const std::string& name) { return !name.empty() && name.find('\0') == std::string::npos; }
-
-// The uncommitted temporary file, where a signal handler can reach it.
-char tempPath[PATH_MAX];
-volatile std::sig_atomic_t tempPending = 0;
-
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-// The other signals that end a process unless handled, SIGABRT (an exception
-// that nothing catches) among them. Memory and instruction faults are left to
-// the default and to the sanitizers.
-constexpr int kOtherEnds[] = {SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
-                              SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT, SIGABRT};
-
-template <class F>
-void forEachEndingSignal(F f) {
-  for (int sig : kEndSignals) f(sig);
-  for (int sig : kOtherEnds) f(sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
-}
-
-sigset_t endSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  forEachEndingSignal([&](int sig) { sigaddset(&set, sig); });
-  return set;
-}
-
-// Holds the ending signals back while the temporary file and its record change together.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    const sigset_t set = endSignals();
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-extern "C" void onEndSignal(int sig) {
-  if (tempPending != 0) unlink(tempPath);
-  if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP) _exit(128 + sig);
-  // Delivered again, as it would have been, once the handler returns.
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
 
 }  // namespace
 
@@ -103,9 +53,18 @@ Opened TextUnit::openForReading(const std::string& name) {
     return Opened::NotFound;
   }
   buffer();
-  // A UTF-8 byte-order mark is no text of the file.
+  // A UTF-8 byte-order mark is no text of the file. The first read is a read
+  // of the file like any other: it may fail.
   char head[3];
-  const long first = std::fread(head, 1, 3, f_) == 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  const std::size_t got = std::fread(head, 1, 3, f_);
+  if (std::ferror(f_)) {
+    const int error = errno;
+    close();
+    name_ = name;
+    errno_ = error;
+    return Opened::ReadError;
+  }
+  const long first = got == 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
   std::clearerr(f_);
   if (std::fseek(f_, first, SEEK_SET) != 0) {
     close();
@@ -135,35 +94,12 @@ bool TextUnit::createReplace(const std::string& name) {
 
 bool TextUnit::createTemp(const std::string& name) {
   close();
-  const std::string pattern = name + ".XXXXXX";
-  if (!fsName(name) || tempPending != 0) {
-    errno = EINVAL;
-    return false;
-  }
-  if (pattern.size() >= sizeof tempPath) {
-    errno = ENAMETOOLONG;
-    return false;
-  }
-  int fd = -1;
-  {
-    SignalsHeld held;
-    std::memcpy(tempPath, pattern.c_str(), pattern.size() + 1);
-    fd = ::mkostemp(tempPath, O_CLOEXEC);
-    if (fd >= 0) tempPending = 1;
-  }
-  if (fd < 0) return false;
-  tempName_ = tempPath;
-  temp_ = true;
-  // The mode that a file created by name gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  f_ = ::fdopen(fd, "wb");
+  if (!whole_.create(name)) return false;
+  f_ = whole_.stream();
   if (f_ == nullptr) {
-    const int err = errno;
-    ::close(fd);
-    discardTemp();
-    errno = err;
+    const int error = errno;
+    whole_.discard();
+    errno = error;
     return false;
   }
   buffer();
@@ -171,41 +107,13 @@ bool TextUnit::createTemp(const std::string& name) {
   return true;
 }
 
-bool TextUnit::commit() {
-  if (f_ == nullptr || !temp_) {
+bool TextUnit::commit(std::string_view note) {
+  if (f_ == nullptr || !whole_.isOpen()) {
     errno = EBADF;
     return false;
   }
-  int err = 0;
-  if (std::fflush(f_) != 0 || ::fsync(fileno(f_)) != 0) err = errno;
-  if (std::fclose(f_) != 0 && err == 0) err = errno;
   f_ = nullptr;
-  if (err == 0) {
-    SignalsHeld held;
-    if (std::rename(tempName_.c_str(), name_.c_str()) == 0) {
-      tempPending = 0;
-      temp_ = false;
-      return true;
-    }
-    err = errno;
-  }
-  discardTemp();
-  errno = err;
-  return false;
-}
-
-void TextUnit::discardTemp() {
-  if (f_ != nullptr) std::fclose(f_);
-  f_ = nullptr;
-  int error = 0;
-  {
-    SignalsHeld held;
-    if (::unlink(tempName_.c_str()) != 0 && errno != ENOENT) error = errno;
-    tempPending = 0;
-    temp_ = false;
-  }
-  // A file that stands against the run's will is named.
-  if (error != 0) con().line(" *** The unfinished file " + tempName_ + " could not be removed: " + std::strerror(error));
+  return whole_.commit(note);
 }
 
 Same TextUnit::sameFile(const std::string& name) const {
@@ -317,8 +225,9 @@ void TextUnit::writeLine(std::string_view text) {
 }
 
 bool TextUnit::close() {
-  if (temp_) {
-    discardTemp();
+  if (whole_.isOpen()) {
+    f_ = nullptr;
+    whole_.discard();
     return false;
   }
   bool ok = true;
@@ -331,8 +240,8 @@ bool TextUnit::close() {
 }
 
 void TextUnit::closeDelete() {
-  if (temp_) {
-    discardTemp();
+  if (whole_.isOpen()) {
+    close();
     return;
   }
   if (f_ == nullptr) return;
@@ -370,33 +279,13 @@ void closeAllUnits() {
   for (auto& u : units()) u.close();
 }
 
-void removeTempFileOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = onEndSignal;
-  action.sa_mask = endSignals();
-  forEachEndingSignal([&](int sig) {
-    // A signal ignored from the start (as under nohup) stays ignored.
-    struct sigaction was {};
-    if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) return;
-    sigaction(sig, &action, nullptr);
-  });
-  // Past the size limit a write fails (EFBIG) and the file is given up like
-  // any other that cannot be written.
-  signal(SIGXFSZ, SIG_IGN);
-}
-
-std::string makeWayFor(const std::string& name) {
+Same openUnitAt(const std::string& name) {
   for (const TextUnit& u : units()) {
     if (!u.isOpen()) continue;
     const Same same = u.sameFile(name);
-    if (same == Same::Unknown) return std::strerror(errno);
-    if (same == Same::Yes) return "it is the data file itself";
+    if (same != Same::No) return same;
   }
-  struct stat there {};
-  if (!fsName(name) || ::lstat(name.c_str(), &there) != 0) return {};
-  const bool onlyName = S_ISREG(there.st_mode) && there.st_nlink == 1;
-  if (!onlyName && !S_ISDIR(there.st_mode) && ::unlink(name.c_str()) != 0) return std::strerror(errno);
-  return {};
+  return Same::No;
 }
 
 }  // namespace platform

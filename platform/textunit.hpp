@@ -4,13 +4,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/wholefile.hpp"
+
 namespace platform {
 
 enum class Rd { Line, Eof, Fail };
 
 // How an open for reading went: the file is open, it cannot be opened (no such
-// file, no access, a name the file system cannot take), or it is no regular file.
-enum class Opened { Ok, NotFound, NotAFile };
+// file, no access, a name the file system cannot take), it is no regular file,
+// or its first read failed (readErrno() tells why).
+enum class Opened { Ok, NotFound, NotAFile, ReadError };
 
 // Whether a name leads to a unit's open file; Unknown when that cannot be told.
 enum class Same { No, Yes, Unknown };
@@ -31,15 +34,15 @@ class TextUnit {
   Opened openForReading(const std::string& name);
   bool openExisting(const std::string& name) { return openForReading(name) == Opened::Ok; }
   bool createReplace(const std::string& name);
-  // A file written whole or not at all: the text goes to a new temporary file in
-  // the folder of `name`; commit() puts it on disk, closes it and renames it onto
-  // `name`, replacing whatever stood there (a link is replaced, never written
-  // through). Closed any other way, or on SIGINT, SIGTERM or SIGHUP once
-  // removeTempFileOnSignals() has run, the temporary file is removed.
+  // A file written whole or not at all (WholeFile): committed, it takes the
+  // place of `name`; closed any other way, it is gone. False when it is
+  // refused or cannot be created; refusal() says why, or else errno.
   bool createTemp(const std::string& name);
+  const Refusal& refusal() const { return whole_.refusal(); }
   // False, with errno set, when the file could not be written out or put in
-  // place; the temporary file is gone then and nothing stands changed.
-  bool commit();
+  // place; the temporary file is gone then and nothing stands changed. The
+  // note becomes what an interruption says from then on.
+  bool commit(std::string_view note = {});
   // Whether the directory entry `name` (a link there not followed) is this
   // unit's open file. No entry of that name is not; an entry that cannot be
   // looked at is Unknown, with errno set.
@@ -93,7 +96,6 @@ class TextUnit {
   void buffer();
   bool endAtCarriageReturn();
   void started(const std::string& name, long start);
-  void discardTemp();
   Rd failed(int error);
 
   std::FILE* f_ = nullptr;
@@ -101,8 +103,7 @@ class TextUnit {
   std::string name_;
   long lastStart_ = -1;
   long start_ = 0;      // offset of the first line: 3 after a byte-order mark
-  bool temp_ = false;   // f_ is an uncommitted temporary file for name_
-  std::string tempName_;
+  WholeFile whole_;     // f_ is its stream while it is open
   long lineNo_ = 0;
   bool cut_ = false;
   int errno_ = 0;
@@ -121,17 +122,8 @@ bool nextLine(TextUnit& u, std::string& line, int width = 80);
 TextUnit& unit(int n);
 void closeAllUnits();
 
-// From here on SIGINT, SIGTERM and SIGHUP remove an uncommitted temporary file
-// and end the process with status 128 + the signal; every other signal that
-// ends a process removes it and then ends the process as it would have. A
-// file that grows past the size limit is a write error, not a signal.
-void removeTempFileOnSignals();
-
-// Makes way for a file that is created by name through code that follows
-// links: a symbolic link there, a further hard link of a file, or an entry that
-// is no regular file (a directory excepted) is removed, so that nothing is
-// written through it. Empty when the way is clear, else why not: the file of
-// an open unit (the data file) stands there, or the system's reason.
-std::string makeWayFor(const std::string& name);
+// Whether the directory entry `name` (a link there not followed) is the file
+// of an open unit; Unknown, with errno set, when that cannot be told.
+Same openUnitAt(const std::string& name);
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <plplot/plplot.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio_ext.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/wholefile.hpp"
 #include "plot/plot.hpp"
 
 namespace ringex {
@@ -34,6 +36,8 @@ namespace {
 namespace child {
 
 int reportFd = -1;
+// The page is drawn and the stream waits for the user to dismiss it.
+bool waiting = false;
 
 [[noreturn]] void leave(std::string why, int status) {
   if (why.size() > 512) why.resize(512);
@@ -47,8 +51,15 @@ int reportFd = -1;
   _exit(status);
 }
 
+void send(char mark) {
+  while (write(reportFd, &mark, 1) < 0 && errno == EINTR) {
+  }
+}
+
 int onLibraryExit(const char* message) {
-  leave(message != nullptr && *message != '\0' ? message : "the plotting library gave up", 1);
+  if (message != nullptr && *message != '\0') leave(message, 1);
+  // The screen device ends its stream without a word on Q typed in its window.
+  leave(waiting ? "Q in the plot window closed it" : "the plotting library gave up", 1);
 }
 
 int onLostConnection(Display* d) {
@@ -56,8 +67,9 @@ int onLostConnection(Display* d) {
   leave(std::string("X connection to ") + (name != nullptr ? name : "the display") + " broken", 1);
 }
 
-// The file of a save, written through a stream of the child's own, so that a
-// write that fails (a full disk) is known: the library does not look.
+// The file of a save, written through a stream of the child's own onto the
+// temporary file that the run made for it, so that a write that fails (a full
+// disk) is known: the library does not look.
 struct PlotFile {
   int fd = -1;
   int error = 0;
@@ -90,11 +102,10 @@ int closePlotFile(void* cookie) {
   return 0;
 }
 
-void usePlotFile(const std::string& name) {
-  plotFile.fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-  if (plotFile.fd < 0) leave("cannot create the plot file " + name + ": " + std::strerror(errno), 1);
+void usePlotFile(int fd) {
+  plotFile.fd = fd;
   std::FILE* f = fopencookie(&plotFile, "w", cookie_io_functions_t{nullptr, writePlotFile, seekPlotFile, closePlotFile});
-  if (f == nullptr) leave("cannot write the plot file " + name + ": " + std::strerror(errno), 1);
+  if (f == nullptr) leave(std::string("cannot write the plot file: ") + std::strerror(errno), 1);
   plsfile(f);
 }
 
@@ -107,20 +118,55 @@ void onOtherExit(int status, void*) {
   leave("the plotting library ended its process with status " + std::to_string(status), 1);
 }
 
-// Runs the drawing, tells the parent that it is drawn (a zero byte), then
-// the end of the stream, which on the screen waits for the user.
+// The marks on the report pipe: the stream is open, the page is drawn.
+constexpr char OPENED = '\1', DRAWN = '\0';
+
+void opened() { send(OPENED); }
+
+// The library would ask on the console for a device it does not have.
+void requireDevice(const char* device) {
+  const char* menuTexts[128];
+  const char* names[128];
+  const char** menu = menuTexts;
+  const char** devices = names;
+  int n = 128;
+  plgDevs(&menu, &devices, &n);
+  for (int i = 0; i < n; ++i)
+    if (std::strcmp(devices[i], device) == 0) return;
+  leave(std::string("the plotting library has no device \"") + device + "\" (its driver is missing or cannot be loaded)",
+        1);
+}
+
+// The console belongs to the run: whatever the library would read (a device
+// menu, a file name) it reads from nothing. Standard input is put on
+// /dev/null before its stream lets go of what it read ahead, as a stream that
+// lets go moves the file offset that the run shares.
+void forgetTheConsole() {
+  int null = open("/dev/null", O_RDONLY | O_NOCTTY);
+  if (null < 0 && errno == EMFILE) {
+    close(STDIN_FILENO);
+    null = open("/dev/null", O_RDONLY | O_NOCTTY);
+  }
+  if (null < 0) leave(std::string("no /dev/null for the drawing's input: ") + std::strerror(errno), 1);
+  if (null != STDIN_FILENO) {
+    dup2(null, STDIN_FILENO);
+    close(null);
+  }
+  __fpurge(stdin);
+}
+
+// Runs the drawing, tells the parent that it is drawn, then the end of the
+// stream, which on the screen waits for the user. Signals stand as the run
+// set them: one that the run ignores (as under nohup) is ignored here too.
 [[noreturn]] void run(const std::function<void()>& draw, const std::function<void()>& finish) {
-  // The run's own handlers of these signals belong to the run alone. A page
-  // past the file size limit fails its writes, which the plot file reports.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+  forgetTheConsole();
   // Registered last, so it runs first at an exit() and leaves at once.
   on_exit(onOtherExit, nullptr);
   plsexit(onLibraryExit);
   XSetIOErrorHandler(onLostConnection);
   draw();
-  const char drawn = '\0';
-  while (write(reportFd, &drawn, 1) < 0 && errno == EINTR) {
-  }
+  send(DRAWN);
+  waiting = true;
   finish();
   leave("", 0);
 }
@@ -145,18 +191,22 @@ std::string outcome(const std::string& report, int status) {
 class Plplot final : public PlotLib {
  public:
   void sdev(const std::string& dev) override {
+    screen_ = dev == "win3";
     keep([dev] {
-      if (dev == "win3") {
-        plsdev("xwin");
-        plspage(0, 0, 720, 540, 0, 0);
-      } else {
-        plsdev(dev.c_str());
-      }
+      const char* device = dev == "win3" ? "xwin" : dev.c_str();
+      child::requireDevice(device);
+      plsdev(device);
+      if (dev == "win3") plspage(0, 0, 720, 540, 0, 0);
     });
   }
   void scol0(int icol0, int r, int g, int b) override { keep([=] { plscol0(icol0, r, g, b); }); }
   void scolbg(int r, int g, int b) override { keep([=] { plscolbg(r, g, b); }); }
-  void init() override { keep([] { plinit(); }); }
+  void init() override {
+    keep([] {
+      plinit();
+      child::opened();
+    });
+  }
   void fontld(int fnt) override { keep([=] { plfontld(fnt); }); }
   void font(int ifont) override { keep([=] { plfont(ifont); }); }
   void ssub(int nx, int ny) override { keep([=] { plssub(nx, ny); }); }
@@ -194,28 +244,40 @@ class Plplot final : public PlotLib {
   void mtex(const std::string& side, double disp, double pos, double just, const std::string& text) override {
     keep([=] { plmtex(side.c_str(), disp, pos, just, text.c_str()); });
   }
-  void sfnam(const std::string& fnam) override { keep([=] { child::usePlotFile(fnam); }); }
+  // The page goes to a temporary file beside the name, which the drawing
+  // writes and which takes the name only once the stream has ended well.
+  void sfnam(const std::string& fnam) override {
+    if (!page_.create(fnam)) {
+      refuse("cannot create the plot file " + fnam + ": " + page_.refusal().why);
+      return;
+    }
+    pageName_ = fnam;
+    keep([fd = page_.fd()] { child::usePlotFile(fd); });
+  }
   std::string end() override {
     std::vector<std::function<void()>> calls;
     calls.swap(calls_);
-    std::string refused;
-    refused.swap(refused_);
-    if (!refused.empty()) return refused;
+    std::string failed;
+    failed.swap(refused_);
     const auto finish = [] {
       plend();
       child::checkPlotFile();
     };
-    return drawApart([&calls] { for (const auto& call : calls) call(); }, finish, DRAW_SECONDS);
+    // A display that does not answer would hold the run in the connection for ever.
+    if (failed.empty())
+      failed = drawApart([&calls] { for (const auto& call : calls) call(); }, finish, DRAW_SECONDS,
+                         screen_ ? SCREEN_SECONDS : 0);
+    screen_ = false;
+    if (page_.isOpen()) {
+      if (failed.empty() && !page_.commit())
+        failed = "cannot write the plot file " + pageName_ + ": " + std::strerror(errno);
+      page_.discard();
+    }
+    return failed;
   }
-  // Tried apart too: a display that does not answer would hold the run in the
-  // connection for ever.
-  bool screenOpens() override {
-    const auto open = [] {
-      Display* d = XOpenDisplay(nullptr);
-      if (d == nullptr) child::leave("no display", 1);
-      XCloseDisplay(d);
-    };
-    return drawApart(open, [] {}, SCREEN_SECONDS).empty();
+  bool screenNamed() override {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0';
   }
 
  private:
@@ -246,8 +308,11 @@ class Plplot final : public PlotLib {
 
   static constexpr double MAX_TICKS = 1e7;  // a few seconds of drawing
   static constexpr int DRAW_SECONDS = 30;   // for a drawing up to its page
-  static constexpr int SCREEN_SECONDS = 5;   // for the screen to answer
+  static constexpr int SCREEN_SECONDS = 5;   // for the screen to open the window
+  bool screen_ = false;                      // the stream is on the screen device
   double window_[4] = {0, 1, 0, 1};
+  platform::WholeFile page_;
+  std::string pageName_;
   std::string refused_;
   std::vector<std::function<void()>> calls_;
 };
@@ -259,15 +324,23 @@ Plplot& plplot() {
 
 PlotLib* current = nullptr;
 
-// Reads what the child reports into `report` until its zero byte (drawn), the
-// end of the pipe or the deadline; a zero byte is no part of the report.
+// Reads what the child reports into `report` until it is drawn, its pipe
+// ends, or a limit passes: `openMs` of running time for the stream to open
+// (0: none of its own), `drawMs` for the drawing. The marks are no part of the
+// report. `used` counts the time: a run stopped (Ctrl-Z) in the wait comes
+// back long after it, and only the wait counts.
 enum class Heard { Drawn, Ended, Late };
-Heard listen(int fd, std::string& report, std::chrono::steady_clock::time_point deadline) {
+Heard listen(int fd, std::string& report, bool& opened, long& used, long openMs, long drawMs) {
+  using Clock = std::chrono::steady_clock;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return Heard::Late;
+    const long limit = opened || openMs <= 0 ? drawMs : std::min(openMs, drawMs);
+    if (used >= limit) return Heard::Late;
+    const int slice = static_cast<int>(std::min(limit - used, 200L));
+    const auto from = Clock::now();
     pollfd p{fd, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+    const int ready = poll(&p, 1, slice);
+    const long took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
+    used += std::min(took, static_cast<long>(slice));
     if (ready < 0 && errno != EINTR) return Heard::Ended;
     if (ready <= 0) continue;
     char buf[256];
@@ -276,16 +349,25 @@ Heard listen(int fd, std::string& report, std::chrono::steady_clock::time_point 
     if (n <= 0) return Heard::Ended;
     bool drawn = false;
     for (ssize_t i = 0; i < n; ++i) {
-      if (buf[i] == '\0') drawn = true;
+      if (buf[i] == child::DRAWN) drawn = true;
+      else if (buf[i] == child::OPENED) opened = true;
       else report.push_back(buf[i]);
     }
     if (drawn) return Heard::Drawn;
   }
 }
 
+// The end of a child: false, with errno set, when it cannot be told.
+bool reap(pid_t pid, int& status) {
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
 }  // namespace
 
-std::string drawApart(const std::function<void()>& draw, const std::function<void()>& finish, int drawSeconds) {
+std::string drawApart(const std::function<void()>& draw, const std::function<void()>& finish, int drawSeconds,
+                      int openSeconds) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return std::string("no pipe for the drawing: ") + std::strerror(errno);
   // Nothing written so far may be written a second time by the child.
@@ -293,8 +375,18 @@ std::string drawApart(const std::function<void()>& draw, const std::function<voi
   std::cerr.flush();
   std::fflush(stdout);
   std::fflush(stderr);
+  // A child of an ignored SIGCHLD leaves no end to wait for: a drawing killed
+  // by a signal would pass for one that ended well. The child and, once it is
+  // reaped, the run keep the setting they had.
+  struct sigaction keepChild {}, runs {};
+  keepChild.sa_handler = SIG_DFL;
+  sigemptyset(&keepChild.sa_mask);
+  sigaction(SIGCHLD, &keepChild, &runs);
+  struct Restore {
+    const struct sigaction& was;
+    ~Restore() { sigaction(SIGCHLD, &was, nullptr); }
+  } restore{runs};
   const pid_t parent = getpid();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(drawSeconds);
   const pid_t pid = fork();
   if (pid < 0) {
     const std::string why = std::strerror(errno);
@@ -305,6 +397,7 @@ std::string drawApart(const std::function<void()>& draw, const std::function<voi
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(1);
+    sigaction(SIGCHLD, &runs, nullptr);
     close(fds[0]);
     child::reportFd = fds[1];
     child::run(draw, finish);
@@ -313,19 +406,25 @@ std::string drawApart(const std::function<void()>& draw, const std::function<voi
   std::string report;
   // A drawing that goes on past its time would hold the run for ever: it is
   // ended. The wait for the user at the end of a screen page has no limit.
-  const Heard heard = listen(fds[0], report, deadline);
+  bool opened = false;
+  long used = 0;
+  const Heard heard = listen(fds[0], report, opened, used, 1000L * openSeconds, 1000L * drawSeconds);
   int status = 0;
   if (heard == Heard::Late) {
     kill(pid, SIGKILL);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    reap(pid, status);
     close(fds[0]);
+    if (!opened && openSeconds > 0 && openSeconds < drawSeconds)
+      return "the plot window did not open within " + std::to_string(openSeconds) + " seconds";
     return "it did not end within " + std::to_string(drawSeconds) + " seconds";
   }
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (heard == Heard::Drawn) listen(fds[0], report, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  const bool reaped = reap(pid, status);
+  const int error = errno;
+  bool rest = true;
+  long none = 0;
+  if (heard == Heard::Drawn) listen(fds[0], report, rest, none, 0, 5000);
   close(fds[0]);
+  if (!reaped) return std::string("the end of the drawing cannot be told: ") + std::strerror(error);
   return outcome(report, status);
 }
 

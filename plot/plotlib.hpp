@@ -29,19 +29,25 @@ class PlotLib {
   virtual void line(int n, const double* x, const double* y) = 0;
   virtual void schr(double def, double scale) = 0;
   virtual void mtex(const std::string& side, double disp, double pos, double just, const std::string& text) = 0;
+  // The file that a file device writes: written whole or not at all, in
+  // place of what stood at that name only once the stream has ended well.
   virtual void sfnam(const std::string& fnam) = 0;
   // Ends the stream. Empty when it ended normally, else why the drawing failed.
   virtual std::string end() = 0;
-  // Whether the screen device can open its window, so that a drawing without a
-  // screen is passed over with a plain message.
-  virtual bool screenOpens() { return true; }
+  // Whether a screen is named for the screen device (DISPLAY), so that a
+  // drawing without one is passed over with a plain message.
+  virtual bool screenNamed() { return true; }
 };
 
-// Runs `draw`, then `finish`, in a child process of its own and waits for it:
-// whatever ends that process ends only the drawing. `draw` that runs past
-// `drawSeconds` is ended; `finish` (on the screen: the wait for the user to
-// dismiss the page) has no limit. Empty when both ended normally, else why not.
-std::string drawApart(const std::function<void()>& draw, const std::function<void()>& finish, int drawSeconds);
+// Runs `draw`, then `finish`, in one child process and waits for it: whatever
+// ends that process ends only the drawing. The child reads nothing of the
+// console and keeps the run's signal settings. `draw` that runs past
+// `drawSeconds` is ended, and so is a stream that has not opened after
+// `openSeconds` (0: no limit of its own); `finish` (on the screen: the wait
+// for the user to dismiss the page) has no limit. Time that the run stands
+// stopped (Ctrl-Z) does not count. Empty when both ended normally, else why not.
+std::string drawApart(const std::function<void()>& draw, const std::function<void()>& finish, int drawSeconds,
+                      int openSeconds = 0);
 
 // The library that drawings go to: PLplot itself unless a test put another in its place.
 PlotLib& plotLib();

@@ -1,18 +1,13 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "platform/console.hpp"
 #include "platform/fields.hpp"
 #include "platform/textline.hpp"
-#include "platform/textunit.hpp"
+#include "platform/wholefile.hpp"
 #include "plot/plot.hpp"
 #include "plot/plotlib.hpp"
 #include "series/blocks.hpp"
@@ -127,7 +122,7 @@ void legend(const PlotSettings& s, const PlotBlock& p) {
 // until the page is dismissed. A drawing that fails says why; the run goes on.
 void drawing(const PlotSettings& s, const PlotBlock& p, const SelectionBlock& sel) {
   PlotLib& pl = plotLib();
-  if (s.DEV.sameText("win3") && !pl.screenOpens()) {
+  if (s.DEV.sameText("win3") && !pl.screenNamed()) {
     const char* display = std::getenv("DISPLAY");
     con().line();
     con().line(std::string("             *** No screen for the plot window (DISPLAY ") +
@@ -173,22 +168,13 @@ std::optional<int> menuNumber(const std::string& answer) {
   return platform::readInt(answer);
 }
 
-// A save first makes sure that its file can be created, so that a refusal
-// names the file and the reason before the library is asked to draw. The
-// library writes through links: a link there is replaced first, and the data
-// file is never written.
-bool plotFileCreatable(const std::string& name) {
-  std::string why = name.empty() ? std::strerror(ENOENT) : platform::makeWayFor(name);
-  if (why.empty()) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return true;
-    }
-    why = std::strerror(errno);
-  }
+// A save is refused, with the file and the reason, before the library is
+// asked to draw: the page could not take the place of what stands there.
+bool plotFileReplaceable(const std::string& name) {
+  const platform::Refusal r = platform::replaceRefusal(name);
+  if (!r.refused()) return true;
   con().line();
-  con().line("             *** Cannot create the plot file " + name + ": " + why);
+  con().line("             *** Cannot create the plot file " + name + ": " + r.why);
   return false;
 }
 
@@ -207,7 +193,7 @@ void PLOTSR() {
     if (answer == "S " || answer == "s ") {
       s.DEV = "psc";
       const std::string name = p.PLTFILE.trimmed();
-      if (!plotFileCreatable(name)) continue;
+      if (!plotFileReplaceable(name)) continue;
       plotLib().sfnam(name);
       drawing(s, p, sel);
       continue;

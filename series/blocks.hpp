@@ -1,8 +1,14 @@
 #pragma once
+#include <climits>
+
 #include "series/field.hpp"
 #include "series/table.hpp"
 
 namespace ringex {
+
+// A file name as typed, as long as the system takes one: PATH_MAX counts the
+// closing NUL, so a name that fills the whole field names no file.
+using FileName = Field<PATH_MAX>;
 
 // The series table and what belongs with it; owned by the main dialogue.
 struct SeriesTable {
@@ -36,7 +42,7 @@ struct PlotBlock {
   Vec<int, MAXSER> CLIPF, CLIPL;  // per entry: first and last year inside the window
   Field<60> XLABEL, YLABEL;
   Field<80> PTITLE;
-  Field<60> PLTFILE;
+  Field<PATH_MAX + 10> PLTFILE;  // the data file's name and "_DATA.PLTS"
   Vec<Field<8>, MAXSER> LEGEND;
 };
 

@@ -81,6 +81,8 @@ Session runSession(const std::string& input, std::string dir, const std::map<std
   posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  // The binary starts with the three standard descriptors alone, as from a shell.
+  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
 
   std::vector<std::string> envStrings;
   for (char** e = environ; *e != nullptr; ++e) {

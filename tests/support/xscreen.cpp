@@ -160,9 +160,15 @@ void XScreen::useInThisProcess() {
   setenv("DISPLAY", display_.c_str(), 1);
 }
 
-void XScreen::killWindows(std::set<int> numbers) {
+void XScreen::killWindows(const std::set<int>& numbers) {
+  std::map<int, Dismiss> how;
+  for (int n : numbers) how[n] = Dismiss::Kill;
+  dismissWith(std::move(how));
+}
+
+void XScreen::dismissWith(std::map<int, Dismiss> how) {
   std::lock_guard<std::mutex> lock(m_);
-  kill_ = std::move(numbers);
+  how_ = std::move(how);
 }
 
 void XScreen::finish() {
@@ -177,12 +183,30 @@ void XScreen::stopServer() {
   reap(pid, std::chrono::seconds(5));
 }
 
+namespace {
+
+// What a window manager sends when the window's close button is pressed.
+void closeButton(Display* d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+}  // namespace
+
 void XScreen::watch(Display* d) {
   const std::vector<std::string> env = environment(display_);
   struct Shown {
     int number;                  // counted from 1 in the order of appearance
-    Clock::time_point since, last;  // when it appeared; its last click
-    bool kill = false, killed = false;
+    Clock::time_point since, last;  // when it appeared; its last try
+    Dismiss how = Dismiss::Click;
+    bool killed = false;
   };
   std::map<Window, Shown> open;  // PLplot windows on the screen
 
@@ -196,7 +220,9 @@ void XScreen::watch(Display* d) {
           if (std::strstr(name, "PLplot") != nullptr && open.count(ev.xmap.window) == 0) {
             const int number = ++appeared_;
             std::lock_guard<std::mutex> lock(m_);
-            open[ev.xmap.window] = Shown{number, Clock::now(), Clock::time_point{}, kill_.count(number) > 0};
+            const auto how = how_.find(number);
+            open[ev.xmap.window] =
+                Shown{number, Clock::now(), Clock::time_point{}, how != how_.end() ? how->second : Dismiss::Click};
             XWindowAttributes a;
             if (XGetWindowAttributes(d, ev.xmap.window, &a) != 0) sizes_.emplace_back(a.width, a.height);
           }
@@ -213,16 +239,22 @@ void XScreen::watch(Display* d) {
     takeEvents();
     for (auto& [w, shown] : open) {
       std::vector<std::string> command;
-      if (shown.kill) {
+      const std::string window = std::to_string(w);
+      if (shown.how == Dismiss::Kill) {
         // The page is up a moment before its connection goes.
         if (shown.killed || Clock::now() - shown.since < std::chrono::milliseconds(300)) continue;
         shown.killed = true;
         ++killed_;
-        command = {"xdotool", "windowkill", std::to_string(w)};
+        command = {"xdotool", "windowkill", window};
       } else {
         if (Clock::now() - shown.last < std::chrono::milliseconds(200)) continue;
         shown.last = Clock::now();
-        command = {"xdotool", "mousemove", "--window", std::to_string(w), "360", "270", "click", "3"};
+        switch (shown.how) {
+          case Dismiss::Return: command = {"xdotool", "key", "--window", window, "Return"}; break;
+          case Dismiss::ShiftQ: command = {"xdotool", "key", "--window", window, "shift+q"}; break;
+          case Dismiss::CloseButton: closeButton(d, w); continue;
+          default: command = {"xdotool", "mousemove", "--window", window, "360", "270", "click", "3"};
+        }
       }
       posix_spawn_file_actions_t fa;
       quiet(&fa);
@@ -241,15 +273,22 @@ void XScreen::watch(Display* d) {
 
 ScreenSession runSessionOnScreen(const std::string& input, std::string dir, std::map<std::string, std::string> env,
                                  int timeoutSeconds, std::set<int> kill) {
+  OnScreen on;
+  for (int n : kill) on.how[n] = Dismiss::Kill;
+  return runSessionOnScreen(input, dir, std::move(env), timeoutSeconds, on);
+}
+
+ScreenSession runSessionOnScreen(const std::string& input, const std::string& dir,
+                                 std::map<std::string, std::string> env, int timeoutSeconds, const OnScreen& on) {
   ScreenSession s;
   XScreen screen(timeoutSeconds + 30);
   if (!screen.ok()) {
     s.screenError = screen.error();
     return s;
   }
-  screen.killWindows(std::move(kill));
+  screen.dismissWith(on.how);
   env["DISPLAY"] = screen.display();
-  static_cast<Session&>(s) = runSession(input, std::move(dir), env, timeoutSeconds);
+  static_cast<Session&>(s) = runSession(input, dir, env, timeoutSeconds, on.launch);
   screen.finish();
   s.windowsAppeared = screen.windowsAppeared();
   s.windowsDismissed = screen.windowsDismissed();

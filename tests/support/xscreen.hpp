@@ -17,12 +17,16 @@ struct _XDisplay;
 
 namespace testing_support {
 
+// What the watcher does to a PLplot window: a right click (xdotool), Return or
+// Q typed in it, or its close button (a WM_DELETE_WINDOW message) again and
+// again until it goes; or its X connection killed (xdotool windowkill), once.
+enum class Dismiss { Click, Return, ShiftQ, CloseButton, Kill };
+
 // A virtual X screen of the test's own: Xvfb started on a free display
-// (-displayfd), and a watcher that right-clicks (xdotool) every PLplot window
-// that appears, again and again until it goes, so that every plot page is
-// dismissed; a window named by killWindows has its X connection killed
-// instead. After the time limit the server is stopped, so that nothing waits
-// on it for ever. Every process is stopped by its id.
+// (-displayfd), and a watcher that dismisses every PLplot window that
+// appears, with a right click unless told otherwise (dismissWith). After the
+// time limit the server is stopped, so that nothing waits on it for ever.
+// Every process is stopped by its id.
 class XScreen {
  public:
   explicit XScreen(int timeLimitSeconds = 90);
@@ -40,7 +44,9 @@ class XScreen {
   void finish();
   // The windows, counted from 1 in the order in which they appear, whose
   // client is killed (xdotool windowkill) instead of clicked.
-  void killWindows(std::set<int> numbers);
+  void killWindows(const std::set<int>& numbers);
+  // How the windows of these numbers are dismissed; the others are clicked.
+  void dismissWith(std::map<int, Dismiss> how);
 
   int windowsAppeared() const { return appeared_; }
   int windowsDismissed() const { return dismissed_; }
@@ -59,7 +65,7 @@ class XScreen {
   std::thread watcher_, watchdog_;
   std::atomic<bool> stop_{false};
   std::atomic<int> appeared_{0}, dismissed_{0}, killed_{0};
-  std::set<int> kill_;
+  std::map<int, Dismiss> how_;
   std::atomic<bool> timedOut_{false};
   std::vector<std::pair<int, int>> sizes_;
   std::mutex m_;
@@ -83,5 +89,14 @@ struct ScreenSession : Session {
 ScreenSession runSessionOnScreen(const std::string& input, std::string dir = {},
                                  std::map<std::string, std::string> env = {}, int timeoutSeconds = 60,
                                  std::set<int> kill = {});
+
+// The same, with the windows dismissed as `how` says and the binary started as
+// `launch` says.
+struct OnScreen {
+  std::map<int, Dismiss> how;
+  Launch launch;
+};
+ScreenSession runSessionOnScreen(const std::string& input, const std::string& dir,
+                                 std::map<std::string, std::string> env, int timeoutSeconds, const OnScreen& on);
 
 }  // namespace testing_support

@@ -25,8 +25,8 @@ bool hasCorrectedFile(const std::string& dir) {
 }
 }  // namespace
 
-TEST(MainDialogue, SlashAtTheFileNamePromptSaysGoodbyeAndWaits) {
-  for (const char* answer : {"/", "/data/trees"}) {
+TEST(MainDialogue, SlashAloneAtTheFileNamePromptSaysGoodbyeAndWaits) {
+  for (const char* answer : {"/", " / ", "/   "}) {
     Session s = runSession(std::string(answer) + "\n\n");
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.out, "\n\n" + kFilePrompt + answer + "\n HASTA LA BYE BYE, BABY!\n\n");
@@ -47,12 +47,13 @@ TEST(MainDialogue, AFileThatDoesNotOpenIsReportedWithTheWholeNameField) {
   EXPECT_EQ(s.status, 0);
 }
 
-TEST(MainDialogue, ANameOfMoreThanFortyCharactersOpensTheFileOfItsFirstForty) {
+TEST(MainDialogue, ANameOfMoreThanFortyCharactersOpensTheFileOfThatWholeName) {
   std::string dir = freshDir();
   std::string name40 = std::string(36, 'n') + ".rwl";
   writeFile(dir + "/" + name40, "one line\n");
+  writeFile(dir + "/" + name40 + "extra", "another line\n");
   Session s = runSession(name40 + "extra\n/\n", dir);
-  EXPECT_NE(s.out.find(" FIRST 10 LINES OF DATA FILE:\n one line" + std::string(72, ' ') + "\n"), std::string::npos);
+  EXPECT_NE(s.out.find(" FIRST 10 LINES OF DATA FILE:\n another line" + std::string(68, ' ') + "\n"), std::string::npos);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // binary. Every case leaves the data file's bytes as they were, and the
 // corrected file absent, the older one, or whole.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,9 +191,9 @@ void anEarlierCorrectedFileThatIsALink(const RunFile& f) {
 }
 
 // strace and its arguments before the binary. LeakSanitizer (of the sanitizer
-// build) cannot work under a tracer.
+// build) cannot work under a tracer; faults are left to the run's own handling.
 std::vector<std::string> strace(std::vector<std::string> args) {
-  args.insert(args.begin(), {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0"});
+  args.insert(args.begin(), {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"});
   return args;
 }
 
@@ -226,6 +227,12 @@ void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
   const int midWrite = secondWriteToTheCorrectedFile(f);
   const std::string cor = f.name + "_COR";
   ASSERT_GT(midWrite, 0) << "the corrected file is not written in several calls";
+  // No core file in the run's folder from the signals that leave one.
+  rlimit core{};
+  ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
+  const rlimit oldCore = core;
+  core.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_CORE, &core), 0);
   struct Case {
     std::string syscall;
     int when;            // the call of that syscall that it hits; 0: the first
@@ -256,7 +263,9 @@ void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
                    " *** Cannot write the corrected file " + cor + ": Permission denied"});
   // Any other signal that ends the process ends it as it would, without the
   // temporary file; a file past the size limit is a write error.
-  for (const Sig& sig : {Sig{"SIGPIPE", SIGPIPE}, Sig{"SIGUSR1", SIGUSR1}, Sig{"SIGALRM", SIGALRM}})
+  for (const Sig& sig : {Sig{"SIGPIPE", SIGPIPE}, Sig{"SIGUSR1", SIGUSR1}, Sig{"SIGALRM", SIGALRM}, Sig{"SIGBUS", SIGBUS},
+                         Sig{"SIGSEGV", SIGSEGV}, Sig{"SIGFPE", SIGFPE}, Sig{"SIGILL", SIGILL}, Sig{"SIGTRAP", SIGTRAP},
+                         Sig{"SIGSYS", SIGSYS}})
     cases.push_back({"write", midWrite, std::string("signal=") + sig.name, -1, Cor::Older, "", sig.number});
   cases.push_back({"", 0, "", 1, Cor::Older, " *** Write error on " + cor + ": File too large", 0,
                    {"sh", "-c", "ulimit -f 100 && exec \"$0\""}});
@@ -273,12 +282,21 @@ void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
     const Session s = runSession(wholeRun(f.name), dir, {}, 60, {under, {}});
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
     EXPECT_EQ(s.signal, c.signal);
+    // An interruption says whether the corrected file stands.
+    if (c.status > 128) {
+      EXPECT_NE(s.err.find("ringex: the run was interrupted (" + c.action.substr(7) + "); " +
+                           (c.cor == Cor::Whole ? "the corrected file " + cor + " was written\n"
+                                                : "no corrected file was written\n")),
+                std::string::npos)
+          << s.err;
+    }
     if (!c.message.empty()) {
       EXPECT_TRUE(s.out.ends_with(c.message + "\n")) << s.out;
     }
     expectSafe(dir, f.name, f.text, cor, c.cor, before);
     fs::remove_all(dir);
   }
+  setrlimit(RLIMIT_CORE, &oldCore);
 }
 
 void anUnfinishedCorrectedFileThatCannotBeRemoved(const RunFile& f) {

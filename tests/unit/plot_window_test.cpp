@@ -211,7 +211,20 @@ TEST(PlotLibrary, ADrawingThatRunsOnIsEndedButTheWaitForTheUserIsNot) {
   EXPECT_EQ(ringex::drawApart([] {}, [] { std::exit(3); }, 1), "the plotting library ended its process with status 3");
 }
 
-TEST(PlotLibrary, AScreenThatDoesNotAnswerIsNoScreen) {
+TEST(PlotLibrary, TimeTheRunStandsStoppedDoesNotCountAgainstTheDrawing) {
+  // The drawing stops the run for two seconds, as Ctrl-Z stops it, and then
+  // draws for a fraction of one: it keeps within its second.
+  const pid_t run = getpid();
+  const auto drawing = [run] {
+    kill(run, SIGSTOP);
+    usleep(2000000);
+    kill(run, SIGCONT);
+    usleep(300000);
+  };
+  EXPECT_EQ(ringex::drawApart(drawing, [] {}, 1), "");
+}
+
+TEST(PlotLibrary, AScreenThatDoesNotAnswerFailsTheDrawingInTime) {
   // A display whose socket takes the connection and never answers it.
   const std::string number = "64998", path = "/tmp/.X11-unix/X" + number;
   std::filesystem::create_directories("/tmp/.X11-unix");
@@ -227,7 +240,10 @@ TEST(PlotLibrary, AScreenThatDoesNotAnswerIsNoScreen) {
   const std::string oldDisplay = display != nullptr ? display : "";
   setenv("DISPLAY", (":" + number).c_str(), 1);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(ringex::plotLib().screenOpens());
+  ringex::PlotLib& pl = ringex::plotLib();
+  pl.sdev("win3");
+  pl.init();
+  EXPECT_EQ(pl.end(), "the plot window did not open within 5 seconds");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
   else unsetenv("DISPLAY");

@@ -306,12 +306,14 @@ TEST(PlotMenu, ASaveGoesOnlyToARegularFileAndNeverToTheDataFile) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(file);
     ASSERT_EQ(c.make(), 0);
+    const auto before = std::filesystem::symlink_status(file).type();
     PlotRecorder rec;
     const std::string shown = plot("s\nc\n");
     if (*c.why == '\0') {
       EXPECT_EQ(rec.only("plsfnam"), (Calls{"plsfnam \"" + file + "\""}));
       EXPECT_EQ(rec.drawings(), 2);
-      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+      // Only a page drawn whole takes the name: this one went to no library.
+      EXPECT_EQ(std::filesystem::symlink_status(file).type(), before);
     } else {
       EXPECT_TRUE(rec.only("plsfnam").empty());
       EXPECT_EQ(rec.drawings(), 1);
