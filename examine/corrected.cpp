@@ -45,12 +45,9 @@ void writeCorrectedFile(SeriesTable& t, const std::string& name) {
     platform::fail(" *** Cannot create the corrected file " + name + ": " + std::strerror(errno));
   }
 
-  Field<2> CTYPE = t.DTYPE;
-  if (CTYPE.sameText("MR")) CTYPE = "MW";
-  if (CTYPE.sameText("IR")) CTYPE = "IW";
+  Field<2> CTYPE = writeCode(t.DTYPE);
   try {
     out.writeLine("CORRECTED RING-WIDTH DATA: " + platform::padOut(name, 40));
-    const int F0 = t.IYRS.first(t.NC + 1);
     static Vec<int, MAXYR> counts;  // written only by the compact writer
     const int NSAMP[1] = {0};
     Field<80> TITLE;
@@ -58,12 +55,12 @@ void writeCorrectedFile(SeriesTable& t, const std::string& name) {
     int NREAD = 0;
     for (int j = 1; j <= t.NC; ++j) {
       int F = t.IYRS.first(j);
-      int N = t.IYRS.last(j) - F + 1;
+      int N = t.length(j);
       // An empty series stops the reading of a Tucson or CRU file: only the
       // compact layout carries one.
       if (N == 0 && CTYPE.sameText("CD")) WRCDF_empty(t.IDS(j).view(), F, COR_UNIT, "   ");
       if (N < 1) continue;
-      float* X = &t.XRAW(F - F0 + 1, j);
+      float* X = &t.XRAW(t.offset(j) + 1, j);
       if (CTYPE.sameText("CD")) {
         WRCDF(t.IDS(j).view(), X, counts.data(), N, F, COR_UNIT, "   ");
       } else {
@@ -78,7 +75,6 @@ void writeCorrectedFile(SeriesTable& t, const std::string& name) {
   }
   if (!out.commit("the corrected file " + name + " was written"))
     platform::fail(" *** Cannot write the corrected file " + name + ": " + std::strerror(errno));
-  t.DTYPE = CTYPE;
 }
 
 }  // namespace ringex

@@ -18,8 +18,6 @@ using platform::padTo;
 
 namespace {
 
-bool included(const SelectionBlock& s, const PlotBlock& p, int l) { return s.ILAST(l) > p.IZF || s.IFIRST(l) < p.IZL; }
-
 void buildLabels(PlotBlock& p, const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT,
                  const Field<20>& UNITS) {
   p.XLABEL = std::string(10, ' ') + XTEXT.trimmed();
@@ -53,7 +51,7 @@ void redraw(int& tried, const FileName& FNAME, const Field<9>& TITSFX, const Fie
   PlotBlock& p = plotBlock();
   int m = 0;
   for (int l = 1; l <= tried; ++l) {
-    if (!included(s, p, l)) continue;
+    if (!inWindow(s, p, l)) continue;
     ++m;
     p.CLIPF(m) = std::max(s.IFIRST(l), p.IZF);
     p.CLIPL(m) = std::min(s.ILAST(l), p.IZL);
@@ -64,7 +62,7 @@ void redraw(int& tried, const FileName& FNAME, const Field<9>& TITSFX, const Fie
   bool any = false;
   int e = 0;
   for (int l = 1; l <= tried; ++l) {
-    if (!included(s, p, l)) continue;
+    if (!inWindow(s, p, l)) continue;
     ++e;
     any |= scan(s, p.IYR0, l, p.CLIPF(e), p.CLIPL(e), smallest, largest);
   }

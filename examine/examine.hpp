@@ -27,7 +27,10 @@ void MKIFMT(std::string& STR, std::string& FMT);
 // Reads the integer field that an "(In)" layout describes from the start of STR.
 std::optional<int> readIntLayout(const std::string& STR, const std::string& FMT);
 
-// Cubic smoothing spline with 50 % response at NSTIFF years; the curve goes to ZF.
+// Cubic smoothing spline with 50 % response at NSTIFF years; the curve goes to
+// ZF. It fails with one of these codes in ZF[0] and the rest of ZF as it was.
+constexpr float SPLINE_TOO_SHORT = -9998.0f;    // fewer than four values
+constexpr float SPLINE_NOT_DEFINITE = -9999.0f; // the band matrix is not positive definite
 void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF);
 
 // The examination dialogue on the selection block.
@@ -44,10 +47,15 @@ void splineAll(SeriesTable& t, float* work, float* curve);
 // pass with UNITS "INDICES", any other answer leaves the table with "MILLIMETERS".
 void splinePrompt(SeriesTable& t);
 
+// What became of a correction record handed back.
+enum class Applied {
+  Carried,     // the insertion or deletion stands in the table
+  NoRingEdit,  // no correction was made, or a merge, which stays in the examination
+  Refused,     // told on the console: no such column or year, or no room for it
+};
 // Carries an insertion or deletion of the correction record into column ICOL of
 // XALL and XRAW and its years in IYRS. `work` and `serbuf` hold MAXYR + 1 values.
-// False when nothing was applied.
-bool applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, float* serbuf);
+Applied applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, float* serbuf);
 
 // The corrected file's name: the data file's whole name followed by "_COR".
 std::string correctedName(const FileName& FNAME);

@@ -130,7 +130,6 @@ void chooseLayout(char FMTCH, Field<2>& DTYPE) {
 void listSeries(SeriesTable& t) {
   con().line();
   con().line("     TREE-RING SERIES READ IN FOR EXAMINATION");
-  correction().MADE = false;
   for (int j = 1; j <= t.NC; ++j) {
     const int F = t.IYRS.first(j), L = t.IYRS.last(j);
     con().line("      " + fmtInt(j, 5) + "  " + t.IDS(j).str() + fmtYear(F, 7) + fmtYear(L, 7) +
@@ -169,24 +168,23 @@ bool pickSeries(SeriesTable& t) {
     MAXL = s.NSEL == 1 ? s.ILAST(1) : std::max(MAXL, s.ILAST(s.NSEL));
   }
   if (s.NSEL > 0) {
-    s.IFIRST(s.NSEL + 1) = MINF;
-    s.ILAST(s.NSEL + 1) = MAXL;
+    s.axisFirst() = MINF;
+    s.axisLast() = MAXL;
   }
   return s.NSEL > 0;
 }
 
 void fillSelection(SeriesTable& t) {
   SelectionBlock& s = selection();
-  const int F0 = t.IYRS.first(t.NC + 1);
   con().line();
   con().line(" YO, THE TREE-RING SERIES SELECTED FOR EXAMINATION");
   for (int k = 1; k <= s.NSEL; ++k) {
-    const int F = s.IFIRST(k), L = s.ILAST(k), N = L - F + 1, D = F - F0;
+    const int F = s.IFIRST(k), L = s.ILAST(k), N = s.length(k), D = t.offset(s.ISEL(k));
     for (int i = 1; i <= N; ++i) s.XSEL(i, k) = t.XALL(D + i, s.ISEL(k));
     con().line(" " + fmtInt(k, 5) + "  " + s.SERID(k).str() + fmtYear(F, 7) + fmtYear(L, 7) + fmtInt(N, 7));
   }
   for (int k = 1; k <= s.NSEL; ++k) {
-    const int N = s.ILAST(k) - s.IFIRST(k) + 1, E = s.IFIRST(k) - s.IFIRST(s.NSEL + 1);
+    const int N = s.length(k), E = s.IFIRST(k) - s.axisFirst();
     for (int i = N; i >= 1; --i) s.XSEL(i + E, k) = s.XSEL(i, k);
     for (int i = 1; i <= E; ++i) s.XSEL(i, k) = MISSING;
   }
@@ -195,8 +193,7 @@ void fillSelection(SeriesTable& t) {
 }  // namespace
 
 void alignOnCommonAxis(SeriesTable& t) {
-  const int F0 = t.IYRS.first(t.NC + 1);
-  const long long span = static_cast<long long>(t.IYRS.last(t.NC + 1)) - F0 + 1;
+  const long long span = static_cast<long long>(t.axisLast()) - t.axisFirst() + 1;
   if (span > MAXYR) {
     con().line();
     con().line(" *** Years of the file span more than the table holds: " + fmtInt(span, 5) + " > " +
@@ -205,7 +202,7 @@ void alignOnCommonAxis(SeriesTable& t) {
     throw RunEnd{true, 1};
   }
   for (int j = 1; j <= t.NC; ++j) {
-    const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, D = F - F0;
+    const int N = t.length(j), D = t.offset(j);
     for (int i = N; i >= 1; --i) t.XALL(i + D, j) = t.XALL(i, j);
     for (int i = 1; i <= D; ++i) t.XALL(i, j) = MISSING;
   }
@@ -213,16 +210,18 @@ void alignOnCommonAxis(SeriesTable& t) {
 
 void splineAll(SeriesTable& t, float* work, float* curve) {
   const int NSTIFF = 20;
-  const int F0 = t.IYRS.first(t.NC + 1);
   float P = 0;
   for (int j = 1; j <= t.NC; ++j) {
-    const int F = t.IYRS.first(j), L = t.IYRS.last(j), N = L - F + 1, D = F - F0;
+    const int N = t.length(j), D = t.offset(j);
     for (int i = 1; i <= N; ++i) work[i - 1] = t.XALL(D + i, j);
     SPLINE(N, work, curve, P, NSTIFF);
-    if (N < 4 || curve[0] == -9999.0f) {
+    // SPLINE gives no curve for fewer than four values (SPLINE_TOO_SHORT) or
+    // when it fails (SPLINE_NOT_DEFINITE).
+    const bool tooShort = N < 4;
+    if (tooShort || curve[0] == SPLINE_NOT_DEFINITE) {
       // No curve, so no index: the series has no values as indices.
       con().line(" *** No indices for series " + t.IDS(j).str() +
-                 (N < 4 ? ": fewer than 4 values" : ": the spline failed"));
+                 (tooShort ? ": fewer than 4 values" : ": the spline failed"));
       for (int i = 1; i <= N; ++i) t.XALL(D + i, j) = MISSING;
       continue;
     }
@@ -250,6 +249,7 @@ void MAIN() {
   SeriesTable& t = table();
   t.XALL.fill(MISSING);
   selection().XSEL.fill(MISSING);
+  correction() = CorrectionRecord{};
 
   FileName FNAME;
   askFileName(FNAME);
@@ -275,7 +275,10 @@ void MAIN() {
     con().prompt("HIT RETURN TO CONTINUE");
     con().readLine();
     EXAMIN(FNAME, "DATA FILE", "YEARS", t.UNITS);
-    if (correction().MADE) applyCorrection(t, correction(), WORK().data(), SERBUF().data());
+    // The correction handed back is carried into the table, once.
+    CorrectionRecord& c = correction();
+    if (c.MADE) applyCorrection(t, c, WORK().data(), SERBUF().data());
+    c.MADE = false;
   }
   writeCorrectedFile(t, COR);
   farewell();

@@ -52,7 +52,7 @@ char askShift(const char* before, const char* after) {
 struct Cells {
   SelectionBlock& s;
   int col;
-  int row(int year) const { return year - s.IFIRST(s.NSEL + 1) + 1; }
+  int row(int year) const { return year - s.axisFirst() + 1; }
   bool has(int year) const { return row(year) >= 1 && row(year) <= MAXYR; }
   void set(int year, float v) const {
     if (has(year)) s.XSEL(row(year), col) = v;

@@ -109,7 +109,7 @@ void solve(BandFactor& f, std::array<double, MXY>& u, int n) {
 
 void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF) {
   if (N < 4) {
-    ZF[0] = -9998.0f;
+    ZF[0] = SPLINE_TOO_SHORT;
     return;
   }
   if (N > MXY) {
@@ -127,7 +127,7 @@ void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF) {
   BandFactor& f = factor();
   f.extendTo(p, n);
   if (!f.positiveDefinite(n)) {
-    ZF[0] = -9999.0f;
+    ZF[0] = SPLINE_NOT_DEFINITE;
     platform::con().line(">> Sbr SPLINE: Matrix not positive definite");
     return;
   }

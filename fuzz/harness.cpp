@@ -140,7 +140,7 @@ void checkTable(const ringex::SeriesTable& t) {
     return rows <= 0 || std::memcmp(from, missing.data(), sizeof(float) * static_cast<std::size_t>(rows)) == 0;
   };
   require(t.NC >= 1 && t.NC <= MAXSER, "series count " + std::to_string(t.NC));
-  const int F0 = t.IYRS.first(t.NC + 1);
+  const int F0 = t.axisFirst();
   for (int j = 1; j <= t.NC + 1 && j <= MAXSER; ++j) {
     int from = MAXYR + 1, to = MAXYR;  // the rows of the series
     if (j <= t.NC) {
@@ -163,7 +163,7 @@ struct Stored {
 
 std::vector<Stored> stored(const ringex::SeriesTable& t, const ringex::Grid& table) {
   std::vector<Stored> all;
-  const int F0 = t.IYRS.first(t.NC + 1);
+  const int F0 = t.axisFirst();
   for (int j = 1; j <= t.NC; ++j) {
     Stored s{t.IDS(j).trimmed(), t.IYRS.first(j), t.IYRS.last(j), {}};
     for (int y = s.first; y <= s.last; ++y) s.values.push_back(table(y - F0 + 1, j));
@@ -198,10 +198,8 @@ void tableRoad(const std::uint8_t* data, std::size_t size, const char* code) {
   ringex::SeriesTable& t = ringex::table();
   t.DTYPE = code;
   std::vector<float> serbuf(MAXYR), curve(MAXYR);
-  auto readAll = [&] { ringex::READALL(t.XALL, serbuf.data(), t.DTYPE, t.NC, t.IYRS, t.IDS, MAXYR, MAXSER); };
   auto readAndAlign = [&] {
-    t.DTYPE = code;
-    readAll();
+    ringex::READALL(t.XALL, serbuf.data(), t.DTYPE, t.NC, t.IYRS, t.IDS, MAXYR, MAXSER);
     ringex::alignOnCommonAxis(t);
   };
   if (run.ends(readAndAlign)) return;
@@ -396,8 +394,7 @@ void dialogue(const std::uint8_t* data, std::size_t size) {
     const std::string cor = name + "_COR";
     if (std::ifstream(cor).good()) {
       require(unit(DATA_UNIT).openExisting(cor), "cannot open " + cor);
-      // The corrected file is in the CRU layout when the file was read in it.
-      t.DTYPE = t.DTYPE.sameText("CR") ? "CR" : "MR";
+      // The corrected file is in the layout the file was read in.
       std::vector<float> serbuf(MAXYR);
       const int before = t.NC;
       require(!run.ends([&] {

@@ -31,8 +31,22 @@ namespace {
 
 // The child that draws one stream. PLplot and Xlib end their process on a
 // fatal error (plexit, a broken X connection); in the child that ends only
-// the drawing. The child reports why on a pipe and leaves with _exit, so that
-// none of the run's exit handlers, destructors or buffers run there.
+// the drawing. It leaves with _exit, so that none of the run's exit handlers,
+// destructors or buffers run there.
+//
+// The child and the run talk over one pipe, the child writing, in this order:
+//   1. OPENED once plinit has opened the stream (on the screen: the window is up);
+//   2. DRAWN once every call of the stream has been made: the page stands, and
+//      on the screen the stream now waits for the user to dismiss it;
+//   3. nothing more when it ends well (status 0), or why it failed, as text,
+//      when it leaves for any other reason.
+// The run reads up to DRAWN or the end of the pipe. No OPENED within the
+// screen's time means the window did not open; no DRAWN within the drawing's
+// time (running time: a stopped run does not count) means it would never end;
+// either way the run kills the child. After DRAWN the wait has no limit. Then
+// the child's end tells: a report is the reason it failed, a signal that ended
+// it is named, and an end with status 0 and no report is a drawing that ended
+// well (see outcome()).
 namespace child {
 
 int reportFd = -1;
@@ -118,7 +132,7 @@ void onOtherExit(int status, void*) {
   leave("the plotting library ended its process with status " + std::to_string(status), 1);
 }
 
-// The marks on the report pipe: the stream is open, the page is drawn.
+// The marks on the report pipe; a report's text holds neither.
 constexpr char OPENED = '\1', DRAWN = '\0';
 
 void opened() { send(OPENED); }

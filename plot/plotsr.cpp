@@ -79,7 +79,7 @@ void curves(const PlotSettings& s, const PlotBlock& p, const SelectionBlock& sel
   PlotLib& pl = plotLib();
   int k = 0;
   for (int L = 1; L <= p.NCURVE; ++L) {
-    if (!(sel.ILAST(L) > p.IZF || sel.IFIRST(L) < p.IZL)) continue;
+    if (!inWindow(sel, p, L)) continue;
     ++k;
     const int F = p.CLIPF(k), T = p.CLIPL(k);
     const int NP = T - F + 1;

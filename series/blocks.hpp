@@ -19,6 +19,17 @@ struct SeriesTable {
   int NC = 0;                     // number of series
   Field<2> DTYPE;                 // "MR", "IR", "CR" or "CD"
   Field<20> UNITS;                // "INDICES" or "MILLIMETERS"
+
+  // The common year axis: the earliest first year (row 1) and the latest last year.
+  int& axisFirst() { return IYRS.first(NC + 1); }
+  int& axisLast() { return IYRS.last(NC + 1); }
+  int axisFirst() const { return IYRS.first(NC + 1); }
+  int axisLast() const { return IYRS.last(NC + 1); }
+  // Series j: its number of years, and the rows of the axis before its first year.
+  int length(int j) const { return IYRS.last(j) - IYRS.first(j) + 1; }
+  int offset(int j) const { return IYRS.first(j) - axisFirst(); }
+  // Its values in XRAW, from its first year.
+  const float* raw(int j) const { return XRAW.column(j) + offset(j); }
 };
 
 // The picked series on their own year axis; written by the main dialogue
@@ -30,6 +41,14 @@ struct SelectionBlock {
   Vec<int, MAXSER + 1> ILAST;     // entry NSEL+1: the selection's last year
   Vec<int, MAXSER> ISEL;          // column of the series table that each pick came from
   Grid XSEL;                      // row r holds year IFIRST(NSEL+1) + r - 1
+
+  // The selection's year axis: its earliest first year (row 1) and latest last year.
+  int& axisFirst() { return IFIRST(NSEL + 1); }
+  int& axisLast() { return ILAST(NSEL + 1); }
+  int axisFirst() const { return IFIRST(NSEL + 1); }
+  int axisLast() const { return ILAST(NSEL + 1); }
+  // Pick k: its number of years.
+  int length(int k) const { return ILAST(k) - IFIRST(k) + 1; }
 };
 
 // What the examination dialogue hands the plot.
@@ -45,6 +64,12 @@ struct PlotBlock {
   Field<PATH_MAX + 10> PLTFILE;  // the data file's name and "_DATA.PLTS"
   Vec<Field<8>, MAXSER> LEGEND;
 };
+
+// Whether pick l of the selection has a place in the plot's window: it ends
+// after the window's first year or begins before its last, both strictly.
+inline bool inWindow(const SelectionBlock& s, const PlotBlock& p, int l) {
+  return s.ILAST(l) > p.IZF || s.IFIRST(l) < p.IZL;
+}
 
 // The correction that the examination dialogue hands back.
 struct CorrectionRecord {

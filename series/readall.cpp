@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,11 +45,12 @@ std::string yearBreak(const Field<8>& id, const YearBreak& b) {
 }
 
 // The line of a series whose count stopped the reading, when lines of the
-// file remain after it; 0 when none do.
-long stoppedAtSeries(long line) {
+// file remain after it.
+std::optional<long> stoppedAtSeries(long line) {
   platform::TextUnit& u = platform::unit(DATA_UNIT);
   std::string rest;
-  return platform::nextLine(u, rest, -1) ? line : 0;
+  if (!platform::nextLine(u, rest, -1)) return std::nullopt;
+  return line;
 }
 
 // Shown between empty lines, then the run ends after a wait for Return.
@@ -83,7 +85,7 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
   Field<80> TITLE;
   int IFY = 0, N = 0;
   const Field<3> CEND;
-  long stoppedAt = 0;  // the line of a series below the bound, with lines after it
+  std::optional<long> stoppedAt;  // the line of a series below the bound, with lines after it
   ReadReport report;
   std::vector<std::string> breaks;  // shown after the summary line
   for (;;) {
@@ -98,7 +100,7 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
     }
     // An empty compact series is still a series.
     if (N < (reader == Reader::Compact ? 0 : 1)) {
-      stoppedAt = NREAD == -999 ? 0 : stoppedAtSeries(report.line);
+      if (NREAD != -999) stoppedAt = stoppedAtSeries(report.line);
       break;
     }
     for (const YearBreak& b : report.breaks) breaks.push_back(yearBreak(ID, b));
@@ -119,9 +121,9 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
   }
   // The lines after a series that stopped the reading are lost to the corrected file.
   std::string stopped;
-  if (const long at = stoppedAt > 0 ? stoppedAt : report.cutShort; at > 0) {
-    stopped = " *** Reading stopped at series " + ID.trimmed() + " (line " + std::to_string(at) + "): " +
-              (stoppedAt > 0 ? "the lines after it are not read" : "the file ends inside it; it is not read") +
+  if (const std::optional<long> at = stoppedAt ? stoppedAt : report.cutShort) {
+    stopped = " *** Reading stopped at series " + ID.trimmed() + " (line " + std::to_string(*at) + "): " +
+              (stoppedAt ? "the lines after it are not read" : "the file ends inside it; it is not read") +
               " and will not stand in the corrected file";
   }
   if (NC == 0) {

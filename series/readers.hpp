@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ struct YearBreak {
 // What a reader tells of its reading beside the series it returns.
 struct ReadReport {
   long line = 0;      // the line the series begins on: its header or its first data line
-  long cutShort = 0;  // a series that the end of the file cut short began on this line; none was returned
+  std::optional<long> cutShort;  // a series that the end of the file cut short began on this line; none was returned
   std::vector<YearBreak> breaks;
 };
 

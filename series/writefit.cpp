@@ -14,6 +14,12 @@ std::string shownValue(float v) {
   return std::string(text, r.ptr);
 }
 
+Field<2> writeCode(const Field<2>& DTYPE) {
+  if (DTYPE.sameText("MR")) return "MW";
+  if (DTYPE.sameText("IR")) return "IW";
+  return DTYPE;
+}
+
 void seriesUnfit(const Field<2>& DTYPE, const Field<8>& ID, int IFY, int N, const float* X,
                  const UnfitReport& report) {
   // A compact series may be empty; other layouts write no empty series.
@@ -22,22 +28,16 @@ void seriesUnfit(const Field<2>& DTYPE, const Field<8>& ID, int IFY, int N, cons
     return;
   }
   if (N < 1) return;
-  Field<2> code = DTYPE;
-  if (code.sameText("MR")) code = "MW";
-  if (code.sameText("IR")) code = "IW";
-  TRRW_unfit(ID, IFY, N, X, nullptr, code, report);
+  TRRW_unfit(ID, IFY, N, X, nullptr, writeCode(DTYPE), report);
 }
 
 void checkCorrectedFits(const SeriesTable& t) {
-  const int F0 = t.IYRS.first(t.NC + 1);
   int numbers = 0, identifiers = 0;
   for (int j = 1; j <= t.NC; ++j) {
-    const int F = t.IYRS.first(j);
-    const int N = t.IYRS.last(j) - F + 1;
+    const int N = t.length(j);
     if (N < 0) continue;
-    if (F - F0 < 0 || F - F0 + N > MAXYR) platform::boundsFault("table row", F - F0 + N, MAXYR);
-    const float* X = t.XRAW.column(j) + (F - F0);
-    seriesUnfit(t.DTYPE, t.IDS(j), F, N, X, [&](int year, const std::string& what) {
+    if (t.offset(j) < 0 || t.offset(j) + N > MAXYR) platform::boundsFault("table row", t.offset(j) + N, MAXYR);
+    seriesUnfit(t.DTYPE, t.IDS(j), t.IYRS.first(j), N, t.raw(j), [&](int year, const std::string& what) {
       platform::con().line(" *** Series " + t.IDS(j).trimmed() + ", year " + std::to_string(year) + ": " + what +
                            " does not fit the columns of the corrected file");
       ++(what.rfind("the identifier ", 0) == 0 ? identifiers : numbers);

@@ -21,6 +21,10 @@ void TRRW_unfit(const Field<8>& ID, int IFY, int N, const float* X, const int* N
 // do not come back as themselves under the series' one power of ten.
 void WRCDF_unfit(int IFY, int N, const float* X, const UnfitReport& report);
 
+// The code that the corrected file is written under, for a table read under
+// `DTYPE`: "MR" is written as "MW", "IR" as "IW"; "CR" and "CD" stay.
+Field<2> writeCode(const Field<2>& DTYPE);
+
 // The numbers of one series of the table that the corrected file's writer would
 // not hold, under the table's type code `DTYPE` ("MR", "IR", "CR" or "CD").
 void seriesUnfit(const Field<2>& DTYPE, const Field<8>& ID, int IFY, int N, const float* X,

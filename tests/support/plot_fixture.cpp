@@ -27,8 +27,8 @@ void fillPlotBlocks(const std::vector<PickedSeries>& series, int izf, int izl, c
     for (std::size_t i = 0; i < s.values.size(); ++i) sel.XSEL(s.first - first + 1 + static_cast<int>(i), l) = s.values[i];
     p.LEGEND(l).assign(s.id);
   }
-  sel.IFIRST(sel.NSEL + 1) = first;
-  sel.ILAST(sel.NSEL + 1) = last;
+  sel.axisFirst() = first;
+  sel.axisLast() = last;
 
   p.IZF = izf;
   p.IZL = izl;

@@ -59,13 +59,13 @@ CorrectionRecord record(const char* id, int col, int year, char shift, char opti
 // Column j of XALL from the axis' first year to `last`.
 std::vector<float> column(const SeriesTable& t, int j, int last) {
   std::vector<float> v;
-  for (int y = t.IYRS.first(t.NC + 1); y <= last; ++y) v.push_back(t.XALL(y - t.IYRS.first(t.NC + 1) + 1, j));
+  for (int y = t.axisFirst(); y <= last; ++y) v.push_back(t.XALL(y - t.axisFirst() + 1, j));
   return v;
 }
 
 bool apply(SeriesTable& t, const CorrectionRecord& c) {
   static float work[MAXYR + 1], serbuf[MAXYR + 1];
-  return applyCorrection(t, c, work, serbuf);
+  return applyCorrection(t, c, work, serbuf) == Applied::Carried;
 }
 constexpr float M = MISSING;
 }  // namespace
