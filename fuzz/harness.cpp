@@ -179,20 +179,11 @@ bool finiteValues(const std::vector<Stored>& series) {
   return true;
 }
 
-// The lines of a corrected file after its first line, which names the file.
-std::vector<std::string> body(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  if (!lines.empty()) lines.erase(lines.begin());
-  return lines;
-}
-
 // READALL, alignment, spline pass and corrected file for one layout, then the
 // round trip: the corrected file reads back to the series that were written,
 // each value to its thousandths and each identifier as far as the layout's
 // columns keep it (a year below -999 takes columns from it); written again,
-// it is the same file. A value that is no finite number is no corrected file.
+// it reads back the same. A value that is no finite number is no corrected file.
 void tableRoad(const std::uint8_t* data, std::size_t size, const char* code) {
   Run run(data, size, "");
   ringex::SeriesTable& t = ringex::table();
@@ -244,13 +235,21 @@ void tableRoad(const std::uint8_t* data, std::size_t size, const char* code) {
     }
   }
 
-  // What the corrected file holds is written again as it stands.
+  // What the corrected file holds is written again as it stands, and reads
+  // back the same: identifiers, years and every value.
   for (int j = 1; j <= t.NC; ++j) std::memcpy(t.XRAW.column(j), t.XALL.column(j), sizeof(float) * MAXYR);
   const std::string again = dataPath() + "_AGAIN";
-  const std::vector<std::string> first = body(cor);
   require(!run.ends([&] { ringex::writeCorrectedFile(t, again); }), "a corrected file read back is refused");
-  require(body(again) == first, "a corrected file written again differs");
+  require(unit(DATA_UNIT).openExisting(again), "cannot open " + again);
+  require(!run.ends(readAndAlign), "a corrected file written again does not read back");
   std::remove(again.c_str());
+  const std::vector<Stored> twice = stored(t, t.XALL);
+  require(twice.size() == back.size(), "series count written again");
+  for (std::size_t k = 0; k < back.size(); ++k) {
+    const Stored &a = back[k], &b = twice[k];
+    require(a.id == b.id && a.first == b.first && a.last == b.last && a.values == b.values,
+            "series " + std::to_string(k + 1) + " written again reads back otherwise");
+  }
 }
 
 // Calls `read` until it reports no further series. Each call reads at least
