@@ -65,6 +65,15 @@ std::string copyReal(const std::string& name, const std::string& dir) {
   return name;
 }
 
+std::vector<std::string> underStrace(const std::vector<std::string>& options) {
+  std::vector<std::string> command = {"strace", "-E",
+                                      "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};
+  command.insert(command.end(), options.begin(), options.end());
+  return command;
+}
+
+bool haveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
 Session runSession(const std::string& input, std::string dir, const std::map<std::string, std::string>& env,
                    int timeoutSeconds, const Launch& launch) {
   Session s;

@@ -23,6 +23,14 @@ struct Launch {
   std::string stdinPath;
 };
 
+// strace, with these options of its own (what to trace or inject, where its
+// log goes), for Launch::under. LeakSanitizer (of the sanitizer build) cannot
+// work under a tracer, and the sanitizers leave the faults that strace injects
+// to the run's own handling.
+std::vector<std::string> underStrace(const std::vector<std::string>& options);
+// Whether strace runs here (make deps installs it).
+bool haveStrace();
+
 // A fresh empty directory under the system's temporary directory.
 std::string freshDir(const std::string& tag = "ringex");
 

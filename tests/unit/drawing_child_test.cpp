@@ -37,14 +37,6 @@ const std::string kData = measSeries("TREE01", 1900, 40, 150) + measSeries("TREE
 // answers from the dialogue.
 const std::string kScript = "trees.rwl\n\nn\n1\n\n\nc\nd\n1\n1905\nA\nc\n\n\n";
 
-// strace and its arguments before the binary, following the drawing child.
-// The sanitizers leave the faults to the run's own handling.
-std::vector<std::string> strace(std::vector<std::string> args) {
-  args.insert(args.begin(), {"strace", "-f", "-o", "/dev/null", "-E",
-                             "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"});
-  return args;
-}
-
 // A run in a fresh folder that holds the data file and a file of the user's
 // that bears the name of a typed answer (the year); the folder afterwards
 // holds just those and the corrected file, which carries the deletion.
@@ -71,7 +63,7 @@ struct Drive {
   }
 
   void expectWorkKept() const {
-    ASSERT_TRUE(run.screenError.empty()) << run.screenError;
+    ASSERT_TRUE(screenUp(run));
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(run.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << run.out;
@@ -144,7 +136,9 @@ TEST(DrawingChild, TheChildKeepsTheRunsSignalSettings) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> under = strace({"-e", "trace=connect", "-e", std::string("inject=connect:signal=") + c.sent});
+    // strace follows the drawing child.
+    std::vector<std::string> under = underStrace(
+        {"-f", "-o", "/dev/null", "-e", "trace=connect", "-e", std::string("inject=connect:signal=") + c.sent});
     for (const std::string& arg : {std::string("sh"), std::string("-c"), "trap '' " + c.ignored + " && exec \"$0\""})
       under.push_back(arg);
     Drive r(OnScreen{{}, {under, {}}});
@@ -176,9 +170,7 @@ TEST(DrawingChild, EachWayOfDismissingTheWindowIsToldApart) {
 
 TEST(DrawingChild, EachDrawingIsOneChildWithOneConnectionToTheScreen) {
   const std::string log = freshDir("ringex-trace") + "/trace";
-  Drive r(OnScreen{{}, {{"strace", "-f", "-o", log, "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
-                 "trace=clone,clone3,fork,vfork,connect"},
-                {}}});
+  Drive r(OnScreen{{}, {underStrace({"-f", "-o", log, "-e", "trace=clone,clone3,fork,vfork,connect"}), {}}});
   ASSERT_NO_FATAL_FAILURE(r.expectWorkKept());
   EXPECT_EQ(r.run.windowsAppeared, 2);
   int children = 0, connections = 0;

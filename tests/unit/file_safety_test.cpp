@@ -22,6 +22,7 @@
 #include "support/readback.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
+#include "support/xscreen.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -190,20 +191,13 @@ void anEarlierCorrectedFileThatIsALink(const RunFile& f) {
   }
 }
 
-// strace and its arguments before the binary. LeakSanitizer (of the sanitizer
-// build) cannot work under a tracer; faults are left to the run's own handling.
-std::vector<std::string> strace(std::vector<std::string> args) {
-  args.insert(args.begin(), {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"});
-  return args;
-}
-
 // The run of wholeRun on the file traced, once for each file: the ordinal,
 // among all its write calls, of the second write to the temporary corrected file.
 int secondWriteToTheCorrectedFile(const RunFile& f) {
   static std::map<std::string, int> ordinals;
   if (ordinals.count(f.name) == 0) ordinals[f.name] = [&] {
     const std::string dir = withData(f);
-    const Session s = runSession(wholeRun(f.name), dir, {}, 60, {strace({"-o", "trace", "-e", "trace=openat,write"}), {}});
+    const Session s = runSession(wholeRun(f.name), dir, {}, 60, {underStrace({"-o", "trace", "-e", "trace=openat,write"}), {}});
     if (s.status != 0) return -1;
     std::istringstream trace(readFile(dir + "/trace"));
     std::string fd, line;
@@ -278,7 +272,7 @@ void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
     const std::set<std::string> before = names(dir);
     std::vector<std::string> under = c.under;
     if (!inject.empty())
-      for (const std::string& arg : strace({"-o", "/dev/null", "-e", inject})) under.push_back(arg);
+      for (const std::string& arg : underStrace({"-o", "/dev/null", "-e", inject})) under.push_back(arg);
     const Session s = runSession(wholeRun(f.name), dir, {}, 60, {under, {}});
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
     EXPECT_EQ(s.signal, c.signal);
@@ -307,7 +301,7 @@ void anUnfinishedCorrectedFileThatCannotBeRemoved(const RunFile& f) {
   writeFile(dir + "/" + cor, kOlder);
   const std::string inject = "inject=write:error=ENOSPC:when=" + std::to_string(secondWriteToTheCorrectedFile(f));
   const Session s = runSession(wholeRun(f.name), dir, {}, 60,
-                               {strace({"-o", "/dev/null", "-e", inject, "-e", "inject=unlink:error=EROFS"}), {}});
+                               {underStrace({"-o", "/dev/null", "-e", inject, "-e", "inject=unlink:error=EROFS"}), {}});
   EXPECT_EQ(s.status, 1);
   std::set<std::string> left = names(dir);
   left.erase(f.name);
@@ -362,7 +356,7 @@ void consoleInputThatEndsEarly(const RunFile& f, const std::string& failing, con
     const std::string dir = withData(f);
     writeFile(dir + "/" + c.file, c.text);
     const std::set<std::string> before = names(dir);
-    const Session s = runSession(c.typed, dir, {{"DISPLAY", ""}});
+    const Session s = runSession(c.typed, dir, NO_SCREEN);
     EXPECT_EQ(s.status, c.status) << s.out;
     EXPECT_EQ(s.err.find(kInputEnded) != std::string::npos, c.status == 3) << s.err;
     expectSafe(dir, c.file, c.text, c.file + "_COR", c.cor, before);
@@ -376,7 +370,7 @@ void aCorrectedNameThatCannotBeLookedAt(const RunFile& f) {
   const std::string dir = withData(f);
   fs::rename(dir + "/" + f.name, dir + "/link.rwl_COR");
   fs::create_symlink("link.rwl_COR", dir + "/link.rwl");
-  const std::vector<std::string> traced = strace({"-o", "trace", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat"});
+  const std::vector<std::string> traced = underStrace({"-o", "trace", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat"});
   ASSERT_EQ(runSession(wholeRun("link.rwl"), dir, {}, 60, {traced, {}}).status, 1);
   // The ordinal of the look at the entry itself, the link not followed.
   std::istringstream trace(readFile(dir + "/trace"));
@@ -393,7 +387,7 @@ void aCorrectedNameThatCannotBeLookedAt(const RunFile& f) {
   const std::set<std::string> before = names(dir);
   const std::string inject = "inject=newfstatat,lstat:error=EIO:when=" + std::to_string(look);
   const Session s = runSession(wholeRun("link.rwl"), dir, {}, 60,
-                               {strace({"-o", "/dev/null", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat", "-e", inject}), {}});
+                               {underStrace({"-o", "/dev/null", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat", "-e", inject}), {}});
   EXPECT_EQ(s.status, 1) << s.out;
   EXPECT_TRUE(s.out.ends_with(" *** Cannot create the corrected file link.rwl_COR: Input/output error\n")) << s.out;
   EXPECT_EQ(names(dir), before);
@@ -437,7 +431,7 @@ void aPlotFileNameThatIsALinkOrNoFile(const RunFile& f) {
     c.setUp(dir);
     const std::string name = c.typed + "_DATA.PLTS";
     // To the first plot, a save, on to the end without a correction.
-    const Session s = runSession(c.typed + "\n\nn\n3\n\n\ns\nc\n\n\n\n", dir, {{"DISPLAY", ""}}, 20);
+    const Session s = runSession(c.typed + "\n\nn\n3\n\n\ns\nc\n\n\n\n", dir, NO_SCREEN, 20);
     EXPECT_FALSE(s.timedOut);
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << s.out;

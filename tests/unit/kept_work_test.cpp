@@ -48,7 +48,7 @@ struct Drive {
 
 // The run ended at its own end with the corrected file written.
 void expectCleanEnd(const Drive& r) {
-  ASSERT_TRUE(r.run.screenError.empty()) << r.run.screenError;
+  ASSERT_TRUE(screenUp(r.run));
   EXPECT_FALSE(r.run.timedOut);
   EXPECT_EQ(r.run.status, 0) << r.run.err;
   EXPECT_TRUE(r.run.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << r.run.out;

@@ -23,6 +23,7 @@
 #include "support/readback.hpp"
 #include "support/session.hpp"
 #include "support/tucson_text.hpp"
+#include "support/xscreen.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -69,8 +70,6 @@ std::vector<long> a01Corrected() {
   return v;
 }
 
-const std::map<std::string, std::string> kNoScreen = {{"DISPLAY", ""}};
-
 // What stands in a folder: every entry but the session's own files, with its
 // kind, permission bits and bytes (a link's target).
 struct Entry {
@@ -114,13 +113,6 @@ int summaryLine(const std::vector<std::string>& lines) {
   return -1;
 }
 
-// strace and its arguments before the binary. LeakSanitizer (of the sanitizer
-// build) cannot work under a tracer.
-std::vector<std::string> strace(std::vector<std::string> args) {
-  args.insert(args.begin(), {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0"});
-  return args;
-}
-
 // The corrected file holds the site with the deletion in A01.
 void expectCorrected(const std::string& path) {
   const ReadBack back = readBack(path);
@@ -150,7 +142,7 @@ TEST(NamedFiles, TheWholeTypedNameNamesTheDataFileTheCorrectedFileAndThePlot) {
     writeFile(dir + "/" + name40, other);
     writeFile(dir + "/" + name45, kSite);
     const Folder before = folder(dir);
-    const Session s = runSession(correcting(name45), dir, kNoScreen);
+    const Session s = runSession(correcting(name45), dir, NO_SCREEN);
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_EQ(changed(before, folder(dir)), (std::set<std::string>{name45 + "_COR", name45 + "_DATA.PLTS"}));
     expectCorrected(dir + "/" + name45 + "_COR");
@@ -162,10 +154,10 @@ TEST(NamedFiles, TheWholeTypedNameNamesTheDataFileTheCorrectedFileAndThePlot) {
     SCOPED_TRACE("the earlier corrected file of a name of 40 characters, corrected again");
     const std::string dir = freshDir();
     writeFile(dir + "/" + name40, kSite);
-    ASSERT_EQ(runSession(correcting(name40), dir, kNoScreen).status, 0);
+    ASSERT_EQ(runSession(correcting(name40), dir, NO_SCREEN).status, 0);
     const Folder before = folder(dir);
     // Its A01 now runs to 1918: 1906 (the value 107) goes too.
-    const Session s = runSession(name40 + "_COR\n\nn\n1\n\n\nc\nd\n1\n1906\nA\nc\n\n\n", dir, kNoScreen);
+    const Session s = runSession(name40 + "_COR\n\nn\n1\n\n\nc\nd\n1\n1906\nA\nc\n\n\n", dir, NO_SCREEN);
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_EQ(changed(before, folder(dir)), std::set<std::string>{name40 + "_COR_COR"});
     const ReadBack twice = readBack(dir + "/" + name40 + "_COR_COR");
@@ -181,7 +173,7 @@ TEST(NamedFiles, TheWholeTypedNameNamesTheDataFileTheCorrectedFileAndThePlot) {
     writeFile(data + "/site.rwl", kSite);
     const std::string path = data + "/site.rwl";
     const Folder before = folder(data);
-    const Session s = runSession(correcting(path), here, kNoScreen);
+    const Session s = runSession(correcting(path), here, NO_SCREEN);
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_TRUE(folder(here).empty());
     EXPECT_EQ(changed(before, folder(data)), (std::set<std::string>{"site.rwl_COR", "site.rwl_DATA.PLTS"}));
@@ -255,7 +247,7 @@ TEST(NamedFiles, ARefusalThatStandsFromTheStartComesBeforeAnyWork) {
     const Folder before = folder(dir);
     // What would follow: no spline, a pick, a deletion and the end.
     const Session s =
-        runSession("data/" + c.name + "\n\nn\n1\n\n\nc\nd\n1\n1905\nA\nc\n\n\n", run, kNoScreen, 60, launch);
+        runSession("data/" + c.name + "\n\nn\n1\n\n\nc\nd\n1\n1905\nA\nc\n\n\n", run, NO_SCREEN, 60, launch);
     EXPECT_EQ(s.status, 1) << s.out << s.err;
     const std::vector<std::string> lines = splitLines(s.out);
     const int summary = summaryLine(lines);
@@ -277,7 +269,7 @@ TEST(NamedFiles, TheEndChecksAgainWhatChangedDuringTheSession) {
   const std::string fifo = dir + "/.console";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   Session s;
-  std::thread run([&] { s = runSession("", dir, kNoScreen, 30, {{}, fifo}); });
+  std::thread run([&] { s = runSession("", dir, NO_SCREEN, 30, {{}, fifo}); });
   const int console = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(console, 0);
   const std::string first = "site.rwl\n\nn\n";
@@ -319,7 +311,7 @@ TEST(NamedFiles, TheNewCorrectedFileTakesTheOlderOnesPermissions) {
     }
     struct stat older {};
     ASSERT_EQ(stat(cor.c_str(), &older), 0);
-    const Session s = runSession(correcting("site.rwl"), dir, kNoScreen);
+    const Session s = runSession(correcting("site.rwl"), dir, NO_SCREEN);
     EXPECT_EQ(s.status, 0) << s.out;
     expectCorrected(cor);
     struct stat now {};
@@ -376,7 +368,7 @@ TEST(NamedFiles, APlotPageTakesItsNameOnlyWhenItIsWhole) {
     writeFile(dir + "/site.rwl", c.data);
     c.setUp(dir);
     const Folder before = folder(dir);
-    const Session s = runSession(c.script, dir, kNoScreen, 60, {c.under, {}});
+    const Session s = runSession(c.script, dir, NO_SCREEN, 60, {c.under, {}});
     EXPECT_EQ(s.status, 0) << s.out << s.err;
     const Folder after = folder(dir);
     const std::vector<std::string> lines = splitLines(s.out);
@@ -404,8 +396,8 @@ TEST(NamedFiles, AFileLeftByARunThatDidNotEndIsNamedByTheNextAndLeftAlone) {
   writeFile(dir + "/site.rwl", kSite);
   // The first run is killed as its corrected file is put on disk: its
   // temporary file stands.
-  const Session killed = runSession("site.rwl\n\nn\n\n\n", dir, kNoScreen, 60,
-                                    {strace({"-o", "/dev/null", "-e", "inject=fsync:signal=SIGKILL"}), {}});
+  const Session killed = runSession("site.rwl\n\nn\n\n\n", dir, NO_SCREEN, 60,
+                                    {underStrace({"-o", "/dev/null", "-e", "inject=fsync:signal=SIGKILL"}), {}});
   EXPECT_EQ(killed.signal, SIGKILL);
   std::vector<std::string> left;
   for (const auto& [name, entry] : folder(dir))
@@ -417,7 +409,7 @@ TEST(NamedFiles, AFileLeftByARunThatDidNotEndIsNamedByTheNextAndLeftAlone) {
     writeFile(dir + "/" + decoy, "not a leftover");
   left.push_back("site.rwl_DATA.PLTS.a1B2c3");
   const Folder before = folder(dir);
-  const Session s = runSession(correcting("site.rwl"), dir, kNoScreen);
+  const Session s = runSession(correcting("site.rwl"), dir, NO_SCREEN);
   EXPECT_EQ(s.status, 0) << s.out;
   const std::vector<std::string> lines = splitLines(s.out);
   const int summary = summaryLine(lines);
@@ -439,8 +431,8 @@ TEST(NamedFiles, AReadErrorAtTheVeryFirstReadEndsTheRun) {
     writeFile(path, mark + kSite);
     writeFile(path + "_COR", "an older corrected file\n");
     const Folder before = folder(dir);
-    const Session s = runSession(correcting("site.rwl"), dir, kNoScreen, 60,
-                                 {strace({"-o", "/dev/null", "-P", path, "-e", "trace=read", "-e",
+    const Session s = runSession(correcting("site.rwl"), dir, NO_SCREEN, 60,
+                                 {underStrace({"-o", "/dev/null", "-P", path, "-e", "trace=read", "-e",
                                           "inject=read:error=EIO:when=1"}),
                                   {}});
     EXPECT_EQ(s.status, 1) << s.out;

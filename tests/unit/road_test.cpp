@@ -48,7 +48,7 @@ void expectSameSeriesExcept(const ReadBack& a, const ReadBack& b, std::size_t ex
 
 void zoomSaveContinueAndEnd(const RunFile& f) {
   Road r = drive(f, toTheFirstPlot(f) + C + "z\n1500\n1600\n" + "s\n" + C + "\n" + "\n" + "\n");
-  ASSERT_TRUE(r.run.screenError.empty()) << r.run.screenError;
+  ASSERT_TRUE(screenUp(r.run));
   EXPECT_FALSE(r.run.timedOut);
   EXPECT_EQ(r.run.status, 0);
   EXPECT_EQ(r.run.windowsAppeared, 2);  // the first drawing and the zoomed one; the save opens none
@@ -68,7 +68,7 @@ void zoomSaveContinueAndEnd(const RunFile& f) {
 
 void deletionWithAShortensTheSeries(const RunFile& f) {
   Road r = drive(f, toTheFirstPlot(f) + C + "d\n1\n1600\nA\n" + C + "\n\n");
-  ASSERT_TRUE(r.run.screenError.empty()) << r.run.screenError;
+  ASSERT_TRUE(screenUp(r.run));
   EXPECT_EQ(r.run.windowsAppeared, 2);  // the plot, then the redraw after the deletion
   EXPECT_EQ(r.run.windowsDismissed, 2);
   const auto lines = splitLines(r.run.out);
@@ -87,7 +87,7 @@ void insertionWithBAtTheFilesFirstYear(const RunFile& f) {
   // The last series begins at the file's first year.
   const std::size_t k = static_cast<std::size_t>(f.count) - 1;
   Road r = drive(f, f.name + "\n\nn\n" + std::to_string(f.count) + "\n\n\n" + C + "i\n1\n700\nB\n" + C + "\n\n");
-  ASSERT_TRUE(r.run.screenError.empty()) << r.run.screenError;
+  ASSERT_TRUE(screenUp(r.run));
   EXPECT_EQ(r.run.status, 0);
   ASSERT_EQ(r.original.spanFirst, f.last.first);
   const auto lines = splitLines(r.run.out);
@@ -102,7 +102,7 @@ void insertionWithBAtTheFilesFirstYear(const RunFile& f) {
 
 void aMergeChangesNothing(const RunFile& f) {
   Road r = drive(f, toTheFirstPlot(f) + C + "m\n1\n1600\n1601\nA\n" + C + "\n\n");
-  ASSERT_TRUE(r.run.screenError.empty()) << r.run.screenError;
+  ASSERT_TRUE(screenUp(r.run));
   EXPECT_EQ(r.run.windowsAppeared, 2);
   const auto lines = splitLines(r.run.out);
   const int shift = findLine(lines, platform::padTo(" Shift series <<== [A]fter MERGE?", 44) + "==> A");
@@ -114,7 +114,7 @@ void aMergeChangesNothing(const RunFile& f) {
 void withoutAScreenNothingIsLost(const RunFile& f) {
   const std::string dir = freshDir();
   place(f, dir);
-  Session s = runSession(toTheFirstPlot(f) + "s\n" + C + "d\n1\n1600\nA\n" + C + "\n\n", dir, {{"DISPLAY", ""}});
+  Session s = runSession(toTheFirstPlot(f) + "s\n" + C + "d\n1\n1600\nA\n" + C + "\n\n", dir, NO_SCREEN);
   EXPECT_EQ(s.status, 0) << s.out << s.err;
   EXPECT_EQ(countOf(s.out, "             *** No screen for the plot window (DISPLAY \"\")\n"), 2);
   EXPECT_EQ(readFile(dir + "/" + f.name + "_DATA.PLTS").rfind("%!PS-Adobe", 0), 0u);  // the save still works
@@ -127,7 +127,7 @@ void quitAfterACorrection(const RunFile& f) {
   const std::string dir = freshDir();
   place(f, dir);
   ScreenSession s = runSessionOnScreen(toTheFirstPlot(f) + C + "d\n1\n1600\nA\n" + C + "3\n\n\n" + C + "Q\n\n", dir, {}, 90);
-  ASSERT_TRUE(s.screenError.empty()) << s.screenError;
+  ASSERT_TRUE(screenUp(s));
   EXPECT_EQ(s.status, 0);
   EXPECT_TRUE(s.out.ends_with("==> Q\n Okay, so STOP already!\n\n")) << s.out;
   EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);

@@ -75,14 +75,12 @@ std::string lastShown(const Session& s) {
 // past the file's first 64 KiB (what one buffer fill holds), or the last one.
 enum class Failing { PastFirstBuffer, Last };
 
-bool haveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
-
 // The number (from 1) of the chosen read of the data file, from a run under
 // strace that fails nothing and logs every read of that file.
 int readNumber(const std::string& name, const std::string& data, const std::string& input, Failing which) {
   Site dry = site(name, data, false);
   const std::string log = dry.dir + "/.strace";
-  runSession(input, dry.dir, {}, 60, {{"strace", "-f", "-o", log, "-P", dry.path(), "-e", "trace=read,lseek"}, {}});
+  runSession(input, dry.dir, {}, 60, {underStrace({"-f", "-o", log, "-P", dry.path(), "-e", "trace=read,lseek"}), {}});
   long offset = 0;
   int reads = 0, chosen = 0;
   for (const std::string& l : splitLines(readFile(log))) {
@@ -128,8 +126,8 @@ void expectReadErrorsEndTheRun(const std::vector<ReadErrorCase>& cases) {
     ASSERT_GT(n, 0) << c.what;
     Site s = site(c.name, c.data);
     const Session r = runSession(c.input, s.dir, {}, 60,
-                                 {{"strace", "-f", "-o", "/dev/null", "-P", s.path(), "-e", "trace=read", "-e",
-                                   "inject=read:error=EIO:when=" + std::to_string(n) + "+"},
+                                 {underStrace({"-f", "-o", "/dev/null", "-P", s.path(), "-e", "trace=read", "-e",
+                                               "inject=read:error=EIO:when=" + std::to_string(n) + "+"}),
                                   {}});
     EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
     EXPECT_EQ(lastShown(r), " *** Read error on " + c.name + ": Input/output error") << c.what << "\n" << r.out;

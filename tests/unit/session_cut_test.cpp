@@ -69,7 +69,7 @@ void everyPrefixEndsTheRunCleanly(const RunFile& f) {
   const std::vector<std::string> all = typedLines(f.name);
   ASSERT_EQ(all[kWrittenAfter - 1], "");
   XScreen screen(900);
-  ASSERT_TRUE(screen.ok()) << screen.error();
+  ASSERT_TRUE(screenUp(screen));
 
   const Cut whole = runCut(screen, f, typed(all, all.size(), 0));
   ASSERT_FALSE(whole.run.timedOut);

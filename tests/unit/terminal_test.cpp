@@ -11,6 +11,7 @@
 #include "support/session.hpp"
 #include "support/terminal.hpp"
 #include "support/tucson_text.hpp"
+#include "support/xscreen.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ TEST(Terminal, WhatStandardErrorSaysAtTheEndStandsOnALineOfItsOwn) {
     const std::string dir = freshDir();
     writeFile(dir + "/trees.rwl", kData);
     writeFile(dir + "/trees.rwl_COR", kOlder);
-    const TerminalRun r = runOnTerminal(c.typing, dir, {{"DISPLAY", ""}});
+    const TerminalRun r = runOnTerminal(c.typing, dir, NO_SCREEN);
     EXPECT_FALSE(r.timedOut) << r.out;
     // An interruption ends the run with status 128 + SIGINT.
     EXPECT_EQ(r.status, c.status < 0 ? 128 + SIGINT : c.status) << r.out;
