@@ -9,6 +9,7 @@
 #include "series/readers.hpp"
 #include "support/readback.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 #include "support/sites.hpp"
 #include "support/textfiles.hpp"
 
@@ -19,16 +20,15 @@ using testing_support::freshDir;
 using testing_support::readBack;
 using testing_support::ReadBack;
 using testing_support::readFile;
+using testing_support::readAndWrite;
 using testing_support::realPath;
 using testing_support::runSession;
 using testing_support::Session;
 using testing_support::splitLines;
+using testing_support::typed;
 using testing_support::writeFile;
 
 namespace {
-
-// Answers: the file, Return at the layout prompt, no spline, no pick, Return at the farewell.
-std::string declineAndPickNothing(const std::string& name) { return name + "\n\nn\n\n\n"; }
 
 void expectSameSeries(const ReadBack& got, const ReadBack& want, const std::string& where) {
   EXPECT_EQ(got.ids, want.ids) << where;
@@ -50,7 +50,7 @@ int titleHeadings(const std::string& transcript) {
 void expectReadsBackTheSame(const std::string& name, const std::string& data) {
   const std::string dir = freshDir();
   writeFile(dir + "/" + name, data);
-  Session s = runSession(declineAndPickNothing(name), dir);
+  Session s = runSession(typed(readAndWrite(name)), dir);
   ASSERT_EQ(s.status, 0) << name << "\n" << s.out;
   std::vector<std::string> out = splitLines(s.out);
   EXPECT_NE(findPrefix(out, " TUCSON MEASUREMENT FORMAT? <Y>/N"), -1) << name;
@@ -75,7 +75,7 @@ void expectReadsBackTheSame(const std::string& name, const std::string& data) {
 void expectSpanRefused(const std::string& name, const std::string& data) {
   const std::string dir = freshDir();
   writeFile(dir + "/" + name, data);
-  Session s = runSession(declineAndPickNothing(name), dir);
+  Session s = runSession(typed(readAndWrite(name)), dir);
   EXPECT_NE(s.status, 0) << name;
   EXPECT_NE(findPrefix(splitLines(s.out), " *** Years of the file span more than the table holds:"), -1) << name;
   EXPECT_FALSE(std::filesystem::exists(dir + "/" + name + "_COR")) << name;
@@ -155,7 +155,7 @@ TEST(CorrectedFile, LongNegativeYearsOfRealFilesSurviveTheWriter) {
 TEST(CorrectedFile, IndexFileWritesEveryCountAsOne) {
   const std::string dir = freshDir();
   std::filesystem::copy_file(fixturePath("tucson/indices.rwl"), dir + "/indices.rwl");
-  Session s = runSession(declineAndPickNothing("indices.rwl"), dir);
+  Session s = runSession(typed(readAndWrite("indices.rwl")), dir);
   ASSERT_EQ(s.status, 0) << s.out;
   EXPECT_NE(findPrefix(splitLines(s.out), " TUCSON INDEX FORMAT? <Y>/N"), -1);
 

@@ -18,6 +18,7 @@
 
 #include "support/readback.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 #include "support/tucson_text.hpp"
 #include "support/xscreen.hpp"
 
@@ -35,7 +36,10 @@ const std::string kData = measSeries("TREE01", 1900, 40, 150) + measSeries("TREE
 // The first series drawn, the ring of 1905 deleted and drawn again, then the
 // end with the corrected file. A child that read the console would take these
 // answers from the dialogue.
-const std::string kScript = "trees.rwl\n\nn\n1\n\n\nc\nd\n1\n1905\nA\nc\n\n\n";
+const std::string kScript = typed(Steps{"trees.rwl",  // file name
+                                        "",           // Tucson measurements: yes
+                                        "n"} +        // no spline
+                                  pickAlone(1) + correction("d", 1, 1905, "A") + WRITE_AND_LEAVE);
 
 // A run in a fresh folder that holds the data file and a file of the user's
 // that bears the name of a typed answer (the year); the folder afterwards

@@ -22,6 +22,7 @@
 #include "support/readback.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
+#include "support/steps.hpp"
 #include "support/xscreen.hpp"
 
 using namespace testing_support;
@@ -32,8 +33,6 @@ namespace {
 const std::string kFilePrompt = " FILE NAME TO EXAMINE (/ TO EXIT)           ==> ";
 const std::string kNotAFile = " NOT A REGULAR FILE (A DIRECTORY, DEVICE, FIFO OR SOCKET): ";
 const std::string kInputEnded = "ringex: console input ended before the dialogue did; no corrected file was written\n";
-// File name, Return at the layout prompt, no spline, no pick, Return at the farewell.
-std::string wholeRun(const std::string& name) { return name + "\n\nn\n\n\n"; }
 
 enum class Cor { Absent, Older, Whole };
 const std::string kOlder = "an older corrected file\n";
@@ -118,7 +117,10 @@ void namesThatOpenNoRegularFile(const RunFile& f) {
         ASSERT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
       }
       const std::set<std::string> before = names(dir);
-      const Session s = runSession(c.typed + "\n/\n\n", dir, {}, 10);
+      const Session s = runSession(typed({c.typed,  // the name
+                                          "/",      // the end
+                                          ""}),     // Return after the farewell
+                                   dir, {}, 10);
       if (fd >= 0) close(fd);
       EXPECT_FALSE(s.timedOut);
       EXPECT_EQ(s.status, 0);
@@ -168,7 +170,7 @@ void anEarlierCorrectedFileThatIsALink(const RunFile& f) {
     const std::string dir = withData(f);
     c.setUp(dir);
     const std::set<std::string> before = names(dir);
-    const Session s = runSession(wholeRun(c.typed), dir);
+    const Session s = runSession(typed(readAndWrite(c.typed)), dir);
     EXPECT_EQ(s.status, c.status) << s.out;
     const std::string cor = c.typed + "_COR";
     if (c.message.empty()) {
@@ -197,7 +199,8 @@ int secondWriteToTheCorrectedFile(const RunFile& f) {
   static std::map<std::string, int> ordinals;
   if (ordinals.count(f.name) == 0) ordinals[f.name] = [&] {
     const std::string dir = withData(f);
-    const Session s = runSession(wholeRun(f.name), dir, {}, 60, {underStrace({"-o", "trace", "-e", "trace=openat,write"}), {}});
+    const Session s = runSession(typed(readAndWrite(f.name)), dir, {}, 60,
+                                 {underStrace({"-o", "trace", "-e", "trace=openat,write"}), {}});
     if (s.status != 0) return -1;
     std::istringstream trace(readFile(dir + "/trace"));
     std::string fd, line;
@@ -273,7 +276,7 @@ void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
     std::vector<std::string> under = c.under;
     if (!inject.empty())
       for (const std::string& arg : underStrace({"-o", "/dev/null", "-e", inject})) under.push_back(arg);
-    const Session s = runSession(wholeRun(f.name), dir, {}, 60, {under, {}});
+    const Session s = runSession(typed(readAndWrite(f.name)), dir, {}, 60, {under, {}});
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
     EXPECT_EQ(s.signal, c.signal);
     // An interruption says whether the corrected file stands.
@@ -300,7 +303,7 @@ void anUnfinishedCorrectedFileThatCannotBeRemoved(const RunFile& f) {
   const std::string dir = withData(f);
   writeFile(dir + "/" + cor, kOlder);
   const std::string inject = "inject=write:error=ENOSPC:when=" + std::to_string(secondWriteToTheCorrectedFile(f));
-  const Session s = runSession(wholeRun(f.name), dir, {}, 60,
+  const Session s = runSession(typed(readAndWrite(f.name)), dir, {}, 60,
                                {underStrace({"-o", "/dev/null", "-e", inject, "-e", "inject=unlink:error=EROFS"}), {}});
   EXPECT_EQ(s.status, 1);
   std::set<std::string> left = names(dir);
@@ -321,7 +324,7 @@ void aByteOrderMarkIsPassedOver(const RunFile& f) {
   // mark: the same guess, preview, list and corrected file.
   const std::string plain = withData(f), marked = freshDir("ringex-bom");
   writeFile(marked + "/" + f.name, "\xEF\xBB\xBF" + f.text);
-  const Session a = runSession(wholeRun(f.name), plain), b = runSession(wholeRun(f.name), marked);
+  const Session a = runSession(typed(readAndWrite(f.name)), plain), b = runSession(typed(readAndWrite(f.name)), marked);
   ASSERT_EQ(a.status, 0) << a.out;
   EXPECT_EQ(b.status, 0);
   EXPECT_NE(findLine(splitLines(b.out), listedLine(1, f.one)), -1) << b.out;
@@ -340,16 +343,25 @@ void consoleInputThatEndsEarly(const RunFile& f, const std::string& failing, con
     Cor cor;
   };
   const std::string& n = f.name;
+  const Steps toQ = Steps{n,       // file name
+                          "",      // Tucson measurements: yes
+                          "n"} +   // no spline
+                    pickAlone(3) +  // no screen: the plot's menu follows at once
+                    Steps{"c",      // continue at the plot options menu
+                          "q"};     // quit
+  const Steps written = readAndWrite(n);
+  const Steps failed = {failing,  // a file of more years than the table holds
+                        ""};      // Tucson measurements: yes; the reading fails
   const Case cases[] = {
-      {"at the layout prompt", n, f.text, n + "\n", 3, Cor::Absent},
-      {"in the middle of a line", n, f.text, n + "\n\nn\n3", 3, Cor::Absent},
-      {"at HIT RETURN TO CONTINUE", n, f.text, n + "\n\nn\n3\n\n", 3, Cor::Absent},
-      {"at the examination prompt", n, f.text, n + "\n\nn\n3\n\n\nc\n", 3, Cor::Absent},
+      {"at the layout prompt", n, f.text, typed(firstSteps(toQ, 1)), 3, Cor::Absent},
+      {"in the middle of a line", n, f.text, typed(firstSteps(toQ, 3)) + "3", 3, Cor::Absent},
+      {"at HIT RETURN TO CONTINUE", n, f.text, typed(firstSteps(toQ, 5)), 3, Cor::Absent},
+      {"at the examination prompt", n, f.text, typed(firstSteps(toQ, 7)), 3, Cor::Absent},
       // The dialogue's own ends: the wait for Return keeps their status.
-      {"after the farewell at the file-name prompt", n, f.text, "/\n", 0, Cor::Absent},
-      {"after the farewell with the corrected file", n, f.text, n + "\n\nn\n\n", 0, Cor::Whole},
-      {"after Q", n, f.text, n + "\n\nn\n3\n\n\nc\nq\n", 0, Cor::Absent},
-      {"after a reading failure", failing, failingText, failing + "\n\n", 1, Cor::Absent},
+      {"after the farewell at the file-name prompt", n, f.text, typed({"/"}), 0, Cor::Absent},
+      {"after the farewell with the corrected file", n, f.text, typed(firstSteps(written, 4)), 0, Cor::Whole},
+      {"after Q", n, f.text, typed(firstSteps(toQ, 8)), 0, Cor::Absent},
+      {"after a reading failure", failing, failingText, typed(failed), 1, Cor::Absent},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -371,7 +383,7 @@ void aCorrectedNameThatCannotBeLookedAt(const RunFile& f) {
   fs::rename(dir + "/" + f.name, dir + "/link.rwl_COR");
   fs::create_symlink("link.rwl_COR", dir + "/link.rwl");
   const std::vector<std::string> traced = underStrace({"-o", "trace", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat"});
-  ASSERT_EQ(runSession(wholeRun("link.rwl"), dir, {}, 60, {traced, {}}).status, 1);
+  ASSERT_EQ(runSession(typed(readAndWrite("link.rwl")), dir, {}, 60, {traced, {}}).status, 1);
   // The ordinal of the look at the entry itself, the link not followed.
   std::istringstream trace(readFile(dir + "/trace"));
   int calls = 0, look = 0;
@@ -386,8 +398,10 @@ void aCorrectedNameThatCannotBeLookedAt(const RunFile& f) {
   fs::remove(dir + "/trace");
   const std::set<std::string> before = names(dir);
   const std::string inject = "inject=newfstatat,lstat:error=EIO:when=" + std::to_string(look);
-  const Session s = runSession(wholeRun("link.rwl"), dir, {}, 60,
-                               {underStrace({"-o", "/dev/null", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat", "-e", inject}), {}});
+  const Session s = runSession(typed(readAndWrite("link.rwl")), dir, {}, 60,
+                               {underStrace({"-o", "/dev/null", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat",
+                                             "-e", inject}),
+                                {}});
   EXPECT_EQ(s.status, 1) << s.out;
   EXPECT_TRUE(s.out.ends_with(" *** Cannot create the corrected file link.rwl_COR: Input/output error\n")) << s.out;
   EXPECT_EQ(names(dir), before);
@@ -430,8 +444,15 @@ void aPlotFileNameThatIsALinkOrNoFile(const RunFile& f) {
     const std::string dir = withData(f);
     c.setUp(dir);
     const std::string name = c.typed + "_DATA.PLTS";
-    // To the first plot, a save, on to the end without a correction.
-    const Session s = runSession(c.typed + "\n\nn\n3\n\n\ns\nc\n\n\n\n", dir, NO_SCREEN, 20);
+    const Session s = runSession(typed(Steps{c.typed,  // the name
+                                             "",       // Tucson measurements: yes
+                                             "n"} +    // no spline
+                                       pickAlone(3) +
+                                       Steps{"s",   // save the plot
+                                             "c",   // continue at the plot options menu
+                                             ""} +  // no option: back to the selection
+                                       WRITE_AND_LEAVE),
+                                 dir, NO_SCREEN, 20);
     EXPECT_FALSE(s.timedOut);
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << s.out;
@@ -461,9 +482,9 @@ void aStandardOutputThatCannotBeWritten(const RunFile& f) {
     int status;
     Cor cor;
   } cases[] = {
-      {"a full disk", ">/dev/full", wholeRun(f.name), "No space left on device", 4, Cor::Whole},
-      {"closed", ">&-", wholeRun(f.name), "Bad file descriptor", 4, Cor::Whole},
-      {"a full disk, then input ends", ">/dev/full", f.name + "\n", "No space left on device", 3, Cor::Absent},
+      {"a full disk", ">/dev/full", typed(readAndWrite(f.name)), "No space left on device", 4, Cor::Whole},
+      {"closed", ">&-", typed(readAndWrite(f.name)), "Bad file descriptor", 4, Cor::Whole},
+      {"a full disk, then input ends", ">/dev/full", typed({f.name}), "No space left on device", 3, Cor::Absent},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -13,6 +13,7 @@
 #include "support/readback.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
+#include "support/steps.hpp"
 #include "support/tucson_text.hpp"
 #include "support/xscreen.hpp"
 
@@ -20,7 +21,6 @@ using namespace testing_support;
 
 namespace {
 
-const std::string C = "c\n";  // continue at the plot options menu
 const std::string kFailed = "             *** The drawing failed: ";
 const std::string kTicks = kFailed + "pldtik: magnitude of specified tick spacing is much too small";
 
@@ -81,12 +81,9 @@ std::vector<long> without(std::vector<long> v, std::size_t at) {
   return v;
 }
 
-// From the file name to the first plot of series 3 and 7.
-std::string toTheFirstPlot(const RunFile& f) { return f.name + "\n\nn\n3\n7\n\n\n"; }
-
 void aLostXConnection(const RunFile& f) {
   // Window 2, the redraw after the deletion, loses its connection.
-  Drive r(f.name, toTheFirstPlot(f) + C + "d\n1\n1600\nA\n" + C + "\n\n", f.text, "MR", {2});
+  Drive r(f.name, typed(toTheFirstPlot(f) + deleting1600InSeriesThree()), f.text, "MR", {2});
   ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
   EXPECT_EQ(r.run.windowsKilled, 1);
   EXPECT_EQ(failuresBeforeTheMenu(r.lines, kFailed + "X connection to :"), 1) << r.run.out;
@@ -100,7 +97,13 @@ void aLostXConnection(const RunFile& f) {
 
 void tickSpacingsOfATypedTop(const RunFile& f) {
   SCOPED_TRACE("a typed top of the value axis, then a save");
-  Drive r(f.name, toTheFirstPlot(f) + "16\n100000\ns\n" + C + "d\n1\n1600\nA\n" + C + "\n\n", f.text);
+  Drive r(f.name,
+          typed(toTheFirstPlot(f) +
+                Steps{"16",      // max. y
+                      "100000",  // to 100000
+                      "s"} +     // save the plot: the library refuses its tick spacing
+                deleting1600InSeriesThree()),
+          f.text);
   ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
   EXPECT_EQ(failuresBeforeTheMenu(r.lines, kTicks), 1) << r.run.out;
   ASSERT_NO_FATAL_FAILURE(expectSameExcept(r.original, r.corrected, {2}));
@@ -112,8 +115,14 @@ void tickSpacingsOfATypedTop(const RunFile& f) {
 void seriesOfOneIdentifier(const std::string& name, const std::string& text, const SeriesYears& one,
                            const SeriesYears& five, int outsideOne, int insideOne) {
   // The deletion at outsideOne belongs to series 5 alone.
-  Drive r(name, name + "\n\nn\n1\n5\n\n\n" + C + "d\n2\n" + std::to_string(outsideOne) + "\nA\n" + C +  //
-                    "1\n\n\n" + C + "d\n1\n" + std::to_string(insideOne) + "\nB\n" + C + "\n\n",
+  Drive r(name,
+          typed(Steps{name,          // file name
+                      "",            // Tucson measurements: yes
+                      "n",           // no spline
+                      "1", "5", "",  // picks 1 and 5, then the end of the selection
+                      ""} +          // HIT RETURN TO CONTINUE
+                correction("d", 2, outsideOne, "A") +  // in series 5
+                pickAlone(1) + correction("d", 1, insideOne, "B") + WRITE_AND_LEAVE),
           text);
   ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
   const std::string id = platform::padTo(one.id, 8);
@@ -137,7 +146,17 @@ void seriesOfOneIdentifier(const std::string& name, const std::string& text, con
 void drawingsThatWouldNeverEnd(const RunFile& f) {
   // A hundred million minor ticks per major tick would keep the library drawing
   // for hours; an infinite axis end for ever (it is asked again).
-  Drive r(f.name, toTheFirstPlot(f) + "9\n100000000\n0\n14\n1e39\n1990\n0\n" + C + "d\n1\n1600\nA\n" + C + "\n\n", f.text);
+  Drive r(f.name,
+          typed(toTheFirstPlot(f) +
+                Steps{"9",          // minor ticks x
+                      "100000000",  // a hundred million of them
+                      "0",          // replot: refused
+                      "14",         // max. x
+                      "1e39",       // no finite number: asked again
+                      "1990",       // a year
+                      "0"} +        // replot: refused again
+                deleting1600InSeriesThree()),
+          f.text);
   ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
   EXPECT_EQ(failuresBeforeTheMenu(r.lines, kFailed + "the x axis would carry more than 10000000 tick marks"), 2)
       << r.run.out;
@@ -162,8 +181,10 @@ TEST(KeptWork, TickSpacingsThatThePlottingLibraryRefuses) {
     header.replace(68, 12, "  5(12F5.0)~");
     std::string values;
     for (int v = 1000; v < 2200; v += 100) values += std::to_string(v).insert(0, 1, ' ');
-    Drive r("huge.cdf", "huge.cdf\ny\nn\n1\n\n\n" + C + "d\n1\n1905\nA\n" + C + "\n\n",
-                  "HUGE VALUES\n" + header + "\n" + values + "\n", "CD");
+    Drive r("huge.cdf",
+            typed(Steps{"huge.cdf", "y", "n"} +  // file name, compact: yes, no spline
+                  pickAlone(1) + correction("d", 1, 1905, "A") + WRITE_AND_LEAVE),
+            "HUGE VALUES\n" + header + "\n" + values + "\n", "CD");
     ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
     EXPECT_EQ(failuresBeforeTheMenu(r.lines, kTicks), 2) << r.run.out;
     ASSERT_EQ(r.corrected.ids.size(), 1u) << r.corrected.transcript;
@@ -197,7 +218,10 @@ TEST(KeptWork, ACorrectionAtTheYearMinus9999) {
   const std::string text =
       "NEG001-10003   100   200   300\n"
       "NEG001-10000   400   500   600   700   800   900 -9999\n";
-  Drive r("neg.rwl", "neg.rwl\n1\nn\n1\n\n\n" + C + "d\n1\n-9999\nA\n" + C + "\n\n", text);
+  Drive r("neg.rwl",
+          typed(Steps{"neg.rwl"} + MEASUREMENTS_MENU + Steps{"n"} +  // file name, layout, no spline
+                pickAlone(1) + correction("d", 1, -9999, "A") + WRITE_AND_LEAVE),
+          text);
   ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
   EXPECT_GE(findLine(r.lines, "          1  NEG001   -10003  -9996      8"), 0) << r.run.out;
   EXPECT_EQ(readFile(r.run.dir + "/neg.rwl_COR"),
@@ -210,7 +234,16 @@ TEST(KeptWork, AZoomOverASelectionWithoutYearsLeadsOut) {
   // ONE's only ring is deleted with A: it runs from 1905 to 1904. Picked alone,
   // it is drawn (and saved) as an empty frame, and a zoom says there is no year.
   const std::string text = measSeries("ONE", 1905, 1, 150) + measSeries("TWO", 1900, 12, 120);
-  Drive r("one.rwl", "one.rwl\n1\nn\n1\n\n\n" + C + "d\n1\n1905\nA\n" + C + "1\n\n\ns\n" + C + "z\n\n\n\n", text);
+  Drive r("one.rwl",
+          typed(Steps{"one.rwl"} + MEASUREMENTS_MENU + Steps{"n"} +  // file name, layout, no spline
+                pickAlone(1) + correction("d", 1, 1905, "A") +    // ONE's only ring
+                pickAlone(1) +                                    // ONE again: an empty frame
+                Steps{"s",   // save it
+                      "c",   // continue at the plot options menu
+                      "z",   // zoom: no year to zoom in on
+                      ""} +  // no option: back to the selection
+                WRITE_AND_LEAVE),
+          text);
   ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
   EXPECT_GE(findLine(r.lines, "          1  ONE        1905   1904      0"), 0) << r.run.out;
   const int said = findLine(r.lines, " *** No year to zoom in on: the selection runs from  1905 to  1904");
@@ -228,7 +261,12 @@ TEST(KeptWork, ACorrectionPastTheYearsOfTheLayoutIsRefusedAndTheOthersStay) {
   // stand on a line of the year 10000, which the layout cannot hold: the
   // corrected file, and with it the deletion in LO, would be lost.
   const std::string text = measSeries("LO", 9980, 4, 150) + measSeries("HI", 9980, 19, 120);
-  Drive r("late.rwl", "late.rwl\nn\n1\nn\n1\n\n\n" + C + "d\n1\n9981\nA\n" + C + "2\n\n\n" + C + "i\n1\n9998\nA\n" + C + "\n\n",
+  Drive r("late.rwl",
+          typed(Steps{"late.rwl", "n"} +  // file name, the guess declined
+                MEASUREMENTS_MENU + Steps{"n"} +  // no spline
+                pickAlone(1) + correction("d", 1, 9981, "A") +  // in LO
+                pickAlone(2) + correction("i", 1, 9998, "A") +  // in HI, which would end in 9999
+                WRITE_AND_LEAVE),
           text);
   ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
   EXPECT_GE(findLine(r.lines, " *** Correction of HI not carried into the series: year 10000: the year would not fit "

@@ -15,6 +15,7 @@
 #include "support/referencecsv.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 #include "support/sites.hpp"
 #include "support/textfiles.hpp"
 
@@ -89,7 +90,7 @@ std::string firstLine(const std::string& name) {
 }  // namespace
 
 TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
-  Session s = runOnFixture("site.cru", "site.cru\n3\nn\n\n\n");
+  Session s = runOnFixture("site.cru", typed(readAndWrite("site.cru", CRU_MENU)));
   const std::string dir = s.dir;
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
@@ -120,7 +121,8 @@ TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
 TEST(LayoutSessions, CruHeadersWithNotesAfterTheYears) {
   // Digits and words from column 15 on are no part of the years. The guess of
   // the index layout is declined for the menu.
-  Session s = runOnFixture("notes.cru", "notes.cru\nn\n3\nn\n\n\n");
+  Session s = runOnFixture("notes.cru", typed(readAndWrite("notes.cru", Steps{"n"} +  // the index guess declined
+                                                                                   CRU_MENU)));
   const std::string dir = s.dir;
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
@@ -151,7 +153,8 @@ TEST(LayoutSessions, CruHeadersWithNotesAfterTheYears) {
 
 TEST(LayoutSessions, CompactFileConfirmedAtItsPrompt) {
   // An empty answer shows the prompt again: it has no default.
-  Session s = runOnFixture("site.cdf", "site.cdf\n\ny\nn\n\n\n");
+  Session s = runOnFixture("site.cdf", typed(readAndWrite("site.cdf", Steps{""} +  // Return: no default
+                                                                                 COMPACT_GUESS)));
   const std::string dir = s.dir;
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
@@ -204,8 +207,8 @@ TEST(LayoutSessions, CruValuesWrittenWithTheirPointAndAnEmptyCompactSeriesComeBa
   const struct {
     std::string name, data, input, code;
     std::size_t series;
-  } cases[] = {{"points.cru", cru, "points.cru\n3\nn\n\n\n", "CR", 2},
-               {"empty.cdf", cdf, "empty.cdf\ny\nn\n\n\n", "CD", 3}};
+  } cases[] = {{"points.cru", cru, typed(readAndWrite("points.cru", CRU_MENU)), "CR", 2},
+               {"empty.cdf", cdf, typed(readAndWrite("empty.cdf", COMPACT_GUESS)), "CD", 3}};
   for (const auto& c : cases) {
     const std::string dir = freshDir();
     writeFile(dir + "/" + c.name, c.data);
@@ -230,7 +233,7 @@ void expectCompactRun(const std::vector<CsvSeries>& csv, const std::string& name
   platform::unit(36).close();
   std::filesystem::copy_file(path, dir + "/" + name);
 
-  Session s = runSession(name + "\ny\nn\n\n\n", dir);
+  Session s = runSession(typed(readAndWrite(name, COMPACT_GUESS)), dir);
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
   EXPECT_GE(findLine(lines, summaryLine), 0);
@@ -256,7 +259,7 @@ TEST(LayoutSessions, RealSeriesWrittenCompactReadListedAndWrittenAgain) {
 }
 
 TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {
-  Session s = runOnFixture("hashed.rwl", "hashed.rwl\n\nn\n\n\n");
+  Session s = runOnFixture("hashed.rwl", typed(readAndWrite("hashed.rwl")));
   const std::string dir = s.dir;
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
@@ -295,7 +298,7 @@ TEST(LayoutSessions, FailingHeaderDescribedSeriesArePassedOver) {
       {"TUC002  ", 1898, 1902, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}}};
   for (const auto& c : cases) {
     const std::string name = c.file;
-    Session s = runOnFixture(name, name + "\n\nn\n\n\n");
+    Session s = runOnFixture(name, typed(readAndWrite(name)));
     const std::string dir = s.dir;
     ASSERT_EQ(s.status, 0) << s.out;
     auto lines = splitLines(s.out);

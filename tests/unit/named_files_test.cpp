@@ -22,6 +22,7 @@
 #include "platform/textline.hpp"
 #include "support/readback.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 #include "support/tucson_text.hpp"
 #include "support/xscreen.hpp"
 
@@ -54,12 +55,16 @@ std::vector<int> counting(int from, int n) {
 const std::string kSite = series("A01", 1900, counting(100, 20)) + series("B02", 1905, counting(200, 20)) +
                           series("C03", 1910, counting(300, 20));
 
-// From the file name to the end: the layout confirmed, no spline, series 1
-// picked and shown (no screen: the menu follows at once), the plot saved, the
-// ring of 1905 deleted with the part after it moving, the corrected file
-// written and the farewell answered.
-std::string correcting(const std::string& name) {
-  return name + "\n\nn\n1\n\n\ns\nc\nd\n1\n1905\nA\nc\n\n\n";
+// From the file name to the end: series 1 picked and shown (no screen: the
+// menu follows at once), the plot saved, or what `atTheMenu` says done at its
+// menu, the ring of `year` deleted, the corrected file written.
+std::string correcting(const std::string& name, const Steps& atTheMenu = {"s"}, int year = 1905) {
+  return typed(Steps{name,    // file name
+                     "",      // Tucson measurements: yes
+                     "n"} +   // no spline
+               pickAlone(1) +
+               atTheMenu +    // at the plot options menu: "s" saves the plot
+               correction("d", 1, year, "A") + WRITE_AND_LEAVE);
 }
 
 // The values of A01 after that deletion, in thousandths.
@@ -157,7 +162,7 @@ TEST(NamedFiles, TheWholeTypedNameNamesTheDataFileTheCorrectedFileAndThePlot) {
     ASSERT_EQ(runSession(correcting(name40), dir, NO_SCREEN).status, 0);
     const Folder before = folder(dir);
     // Its A01 now runs to 1918: 1906 (the value 107) goes too.
-    const Session s = runSession(name40 + "_COR\n\nn\n1\n\n\nc\nd\n1\n1906\nA\nc\n\n\n", dir, NO_SCREEN);
+    const Session s = runSession(correcting(name40 + "_COR", {}, 1906), dir, NO_SCREEN);
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_EQ(changed(before, folder(dir)), std::set<std::string>{name40 + "_COR_COR"});
     const ReadBack twice = readBack(dir + "/" + name40 + "_COR_COR");
@@ -187,7 +192,12 @@ TEST(NamedFiles, TheWholeTypedNameNamesTheDataFileTheCorrectedFileAndThePlot) {
 TEST(NamedFiles, OnlySlashAloneLeavesAndANameThatOpensNothingIsShownWhole) {
   const std::string dir = freshDir();
   const std::string name50 = std::string(46, 'x') + ".rwl", huge(5000, 'y');
-  const Session s = runSession("/data/trees\n" + name50 + "\n" + huge + "\n / \n\n", dir);
+  const Session s = runSession(typed({"/data/trees",  // a name that opens nothing
+                                      name50,         // one of 50 characters
+                                      huge,           // one of 5000
+                                      " / ",          // a slash between blanks: the end
+                                      ""}),           // Return after the farewell
+                               dir);
   EXPECT_EQ(s.status, 0);
   const std::vector<std::string> lines = splitLines(s.out);
   EXPECT_GE(findLine(lines, " FILE NOT FOUND: " + platform::padTo("/data/trees", 40)), 0) << s.out;
@@ -247,7 +257,7 @@ TEST(NamedFiles, ARefusalThatStandsFromTheStartComesBeforeAnyWork) {
     const Folder before = folder(dir);
     // What would follow: no spline, a pick, a deletion and the end.
     const Session s =
-        runSession("data/" + c.name + "\n\nn\n1\n\n\nc\nd\n1\n1905\nA\nc\n\n\n", run, NO_SCREEN, 60, launch);
+        runSession(correcting("data/" + c.name, {}), run, NO_SCREEN, 60, launch);
     EXPECT_EQ(s.status, 1) << s.out << s.err;
     const std::vector<std::string> lines = splitLines(s.out);
     const int summary = summaryLine(lines);
@@ -272,14 +282,16 @@ TEST(NamedFiles, TheEndChecksAgainWhatChangedDuringTheSession) {
   std::thread run([&] { s = runSession("", dir, NO_SCREEN, 30, {{}, fifo}); });
   const int console = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(console, 0);
-  const std::string first = "site.rwl\n\nn\n";
+  const std::string first = typed({"site.rwl",  // file name
+                                   "",          // Tucson measurements: yes
+                                   "n"});       // no spline
   ASSERT_EQ(write(console, first.data(), first.size()), static_cast<ssize_t>(first.size()));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (readFile(dir + "/.stdout").find("Sequence number") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   fs::create_directory(dir + "/site.rwl_COR");
-  const std::string rest = "\n\n";
+  const std::string rest = typed(WRITE_AND_LEAVE);
   EXPECT_EQ(write(console, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   close(console);
   run.join();
@@ -331,9 +343,19 @@ TEST(NamedFiles, APlotPageTakesItsNameOnlyWhenItIsWhole) {
   for (int i = 0; i < 500; ++i) values.push_back(100 + (i * 37) % 200);
   const std::string kLong = series("LONG01", 1500, values);
   // To the first plot (no screen), typed settings, a save, on to the end.
-  const auto saving = [](const std::string& settings) {
-    return "site.rwl\n\nn\n1\n\n\n" + settings + "s\nc\n\n\n\n";
+  const auto saving = [](const Steps& settings) {
+    return typed(Steps{"site.rwl",  // file name
+                       "",          // Tucson measurements: yes
+                       "n"} +       // no spline
+                 pickAlone(1) +
+                 settings +         // at the plot options menu
+                 Steps{"s",         // save the plot
+                       "c",         // continue at the plot options menu
+                       ""} +        // no option: back to the selection
+                 WRITE_AND_LEAVE);
   };
+  const Steps tooFineTicks = {"16",       // max. y
+                             "100000"};  // to 100000
   struct Case {
     const char* what;
     std::string script;
@@ -342,20 +364,20 @@ TEST(NamedFiles, APlotPageTakesItsNameOnlyWhenItIsWhole) {
     std::vector<std::string> under = {};
     std::string data = kSite;
   } cases[] = {
-      {"a drawing refused for too fine ticks", saving("16\n100000\n"),
+      {"a drawing refused for too fine ticks", saving(tooFineTicks),
        [&](const std::string& d) { writeFile(d + "/" + page, older); },
        "             *** The drawing failed: pldtik: magnitude of specified tick spacing is much too small"},
-      {"the same with a link of that name", saving("16\n100000\n"),
+      {"the same with a link of that name", saving(tooFineTicks),
        [&](const std::string& d) {
          writeFile(d + "/other.ps", older);
          fs::create_symlink("other.ps", d + "/" + page);
        },
        "             *** The drawing failed: pldtik: magnitude of specified tick spacing is much too small"},
-      {"a page past the file size limit", saving(""), [&](const std::string& d) { writeFile(d + "/" + page, older); },
+      {"a page past the file size limit", saving({}), [&](const std::string& d) { writeFile(d + "/" + page, older); },
        "             *** The drawing failed: the plot file was not written whole: File too large",
        // 10 KiB: more than the transcript and the corrected file, less than the page.
        {"sh", "-c", "ulimit -f 20 && exec \"$0\""}, kLong},
-      {"a whole page, over an older one of mode 0600", saving(""),
+      {"a whole page, over an older one of mode 0600", saving({}),
        [&](const std::string& d) {
          writeFile(d + "/" + page, older);
          chmod((d + "/" + page).c_str(), 0600);
@@ -396,7 +418,7 @@ TEST(NamedFiles, AFileLeftByARunThatDidNotEndIsNamedByTheNextAndLeftAlone) {
   writeFile(dir + "/site.rwl", kSite);
   // The first run is killed as its corrected file is put on disk: its
   // temporary file stands.
-  const Session killed = runSession("site.rwl\n\nn\n\n\n", dir, NO_SCREEN, 60,
+  const Session killed = runSession(typed(readAndWrite("site.rwl")), dir, NO_SCREEN, 60,
                                     {underStrace({"-o", "/dev/null", "-e", "inject=fsync:signal=SIGKILL"}), {}});
   EXPECT_EQ(killed.signal, SIGKILL);
   std::vector<std::string> left;

@@ -21,6 +21,7 @@
 #include "support/plot_fixture.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 #include "support/xscreen.hpp"
 
 using namespace testing_support;
@@ -83,7 +84,8 @@ TEST(PlotWindow, ScreenPagesAreDismissedAndTheSaveWritesPostScript) {
 }
 
 TEST(PlotWindow, BinaryRunsOnTheScreen) {
-  ScreenSession s = runSessionOnScreen("/\n\n");
+  ScreenSession s = runSessionOnScreen(typed({"/",   // the end
+                                              ""}));  // Return after the farewell
   ASSERT_TRUE(screenUp(s));
   EXPECT_FALSE(s.timedOut);
   EXPECT_EQ(s.status, 0);

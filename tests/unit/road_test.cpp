@@ -10,16 +10,12 @@
 #include "support/readback.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
+#include "support/steps.hpp"
 #include "support/xscreen.hpp"
 
 using namespace testing_support;
 
 namespace {
-// File name, Return at the layout prompt, n at the spline prompt, picks 3 and 7,
-// the end of the selection and Return at "HIT RETURN TO CONTINUE".
-std::string toTheFirstPlot(const RunFile& f) { return f.name + "\n\nn\n3\n7\n\n\n"; }
-const std::string C = "c\n";  // continue at the plot options menu
-
 
 struct Road {
   ScreenSession run;
@@ -47,7 +43,14 @@ void expectSameSeriesExcept(const ReadBack& a, const ReadBack& b, std::size_t ex
 }
 
 void zoomSaveContinueAndEnd(const RunFile& f) {
-  Road r = drive(f, toTheFirstPlot(f) + C + "z\n1500\n1600\n" + "s\n" + C + "\n" + "\n" + "\n");
+  Road r = drive(f, typed(toTheFirstPlot(f) +
+                          Steps{"c",             // continue at the plot options menu
+                                "z",             // zoom
+                                "1500", "1600",  // from 1500 to 1600
+                                "s",             // save the zoomed plot
+                                "c",             // continue at the plot options menu
+                                ""} +            // no option: back to the selection
+                          WRITE_AND_LEAVE));
   ASSERT_TRUE(screenUp(r.run));
   EXPECT_FALSE(r.run.timedOut);
   EXPECT_EQ(r.run.status, 0);
@@ -67,7 +70,7 @@ void zoomSaveContinueAndEnd(const RunFile& f) {
 }
 
 void deletionWithAShortensTheSeries(const RunFile& f) {
-  Road r = drive(f, toTheFirstPlot(f) + C + "d\n1\n1600\nA\n" + C + "\n\n");
+  Road r = drive(f, typed(toTheFirstPlot(f) + deleting1600InSeriesThree()));
   ASSERT_TRUE(screenUp(r.run));
   EXPECT_EQ(r.run.windowsAppeared, 2);  // the plot, then the redraw after the deletion
   EXPECT_EQ(r.run.windowsDismissed, 2);
@@ -86,7 +89,10 @@ void deletionWithAShortensTheSeries(const RunFile& f) {
 void insertionWithBAtTheFilesFirstYear(const RunFile& f) {
   // The last series begins at the file's first year.
   const std::size_t k = static_cast<std::size_t>(f.count) - 1;
-  Road r = drive(f, f.name + "\n\nn\n" + std::to_string(f.count) + "\n\n\n" + C + "i\n1\n700\nB\n" + C + "\n\n");
+  Road r = drive(f, typed(Steps{f.name,  // file name
+                                "",      // Tucson measurements: yes
+                                "n"} +   // no spline
+                          pickAlone(f.count) + correction("i", 1, 700, "B") + WRITE_AND_LEAVE));
   ASSERT_TRUE(screenUp(r.run));
   EXPECT_EQ(r.run.status, 0);
   ASSERT_EQ(r.original.spanFirst, f.last.first);
@@ -101,7 +107,14 @@ void insertionWithBAtTheFilesFirstYear(const RunFile& f) {
 }
 
 void aMergeChangesNothing(const RunFile& f) {
-  Road r = drive(f, toTheFirstPlot(f) + C + "m\n1\n1600\n1601\nA\n" + C + "\n\n");
+  Road r = drive(f, typed(toTheFirstPlot(f) +
+                          Steps{"c",             // continue at the plot options menu
+                                "m",             // merge two rings
+                                "1",             // of series 3
+                                "1600", "1601",  // of 1600 and 1601
+                                "A",             // the years after them move
+                                "c"} +           // continue at the redrawn plot's menu
+                          WRITE_AND_LEAVE));
   ASSERT_TRUE(screenUp(r.run));
   EXPECT_EQ(r.run.windowsAppeared, 2);
   const auto lines = splitLines(r.run.out);
@@ -114,7 +127,10 @@ void aMergeChangesNothing(const RunFile& f) {
 void withoutAScreenNothingIsLost(const RunFile& f) {
   const std::string dir = freshDir();
   place(f, dir);
-  Session s = runSession(toTheFirstPlot(f) + "s\n" + C + "d\n1\n1600\nA\n" + C + "\n\n", dir, NO_SCREEN);
+  Session s = runSession(typed(toTheFirstPlot(f) +
+                               Steps{"s"} +  // save the plot
+                               deleting1600InSeriesThree()),
+                         dir, NO_SCREEN);
   EXPECT_EQ(s.status, 0) << s.out << s.err;
   EXPECT_EQ(countOf(s.out, "             *** No screen for the plot window (DISPLAY \"\")\n"), 2);
   EXPECT_EQ(readFile(dir + "/" + f.name + "_DATA.PLTS").rfind("%!PS-Adobe", 0), 0u);  // the save still works
@@ -126,7 +142,12 @@ void withoutAScreenNothingIsLost(const RunFile& f) {
 void quitAfterACorrection(const RunFile& f) {
   const std::string dir = freshDir();
   place(f, dir);
-  ScreenSession s = runSessionOnScreen(toTheFirstPlot(f) + C + "d\n1\n1600\nA\n" + C + "3\n\n\n" + C + "Q\n\n", dir, {}, 90);
+  ScreenSession s = runSessionOnScreen(typed(toTheFirstPlot(f) +
+                                             correction("d", 1, 1600, "A") + pickAlone(3) +
+                                             Steps{"c",   // continue at the plot options menu
+                                                   "Q",   // quit
+                                                   ""}),  // Return at the end
+                                       dir, {}, 90);
   ASSERT_TRUE(screenUp(s));
   EXPECT_EQ(s.status, 0);
   EXPECT_TRUE(s.out.ends_with("==> Q\n Okay, so STOP already!\n\n")) << s.out;

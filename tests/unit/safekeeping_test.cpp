@@ -16,6 +16,7 @@
 #include "support/readback.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
+#include "support/steps.hpp"
 #include "support/textfiles.hpp"
 
 using namespace testing_support;
@@ -106,7 +107,7 @@ struct ReadErrorCase {
 
 // The Tucson reader's cases, on a run file of more than 64 KiB.
 std::vector<ReadErrorCase> tucsonReadErrors(const RunFile& f) {
-  const std::string tucson = f.name + "\n\nn\n\n\n";
+  const std::string tucson = typed(readAndWrite(f.name));
   // A text line longer than one buffer fill: the format guess reads past 64 KiB
   // on line 1; with it as line 9, the preview does.
   const std::string longText = "A TEXT LINE " + std::string(70000, 'x');
@@ -143,18 +144,18 @@ TEST(Safekeeping, AReadErrorEndsTheRunInEveryReader) {
   std::vector<ReadErrorCase> cases = tucsonReadErrors(madeUpSite());
   const ReadErrorCase others[] = {
       {"header-described series, looking for its header", "hashed.rwl", joinLines({hashed.begin(), hashed.begin() + 4}),
-       "hashed.rwl\n1\nn\n\n\n", Failing::Last},
+       typed(readAndWrite("hashed.rwl", MEASUREMENTS_MENU)), Failing::Last},
       {"header-described series, in its values", "hashed.rwl",
-       joinLines({hashed.begin(), hashed.begin() + 6}), "hashed.rwl\n1\nn\n\n\n",
+       joinLines({hashed.begin(), hashed.begin() + 6}), typed(readAndWrite("hashed.rwl", MEASUREMENTS_MENU)),
        Failing::Last},
-      {"CRU reader, looking for a header", "site.cru", fixture("layouts/site.cru"), "site.cru\n3\nn\n\n\n",
-       Failing::Last},
+      {"CRU reader, looking for a header", "site.cru", fixture("layouts/site.cru"),
+       typed(readAndWrite("site.cru", CRU_MENU)), Failing::Last},
       {"CRU reader, in the data lines", "site.cru", withoutLastLine(fixture("layouts/site.cru")),
-       "site.cru\n3\nn\n\n\n", Failing::Last},
-      {"compact reader, looking for a header", "site.cdf", fixture("layouts/site.cdf"), "site.cdf\ny\nn\n\n\n",
-       Failing::Last},
+       typed(readAndWrite("site.cru", CRU_MENU)), Failing::Last},
+      {"compact reader, looking for a header", "site.cdf", fixture("layouts/site.cdf"),
+       typed(readAndWrite("site.cdf", COMPACT_GUESS)), Failing::Last},
       {"compact reader, in the values", "site.cdf", withoutLastLine(fixture("layouts/site.cdf")),
-       "site.cdf\ny\nn\n\n\n", Failing::Last},
+       typed(readAndWrite("site.cdf", COMPACT_GUESS)), Failing::Last},
   };
   cases.insert(cases.end(), std::begin(others), std::end(others));
   expectReadErrorsEndTheRun(cases);
@@ -233,7 +234,11 @@ void endlessLinesOn(const RunFile& f) {
     // tabs on the console, each expanded only as far as the kept columns.
     const std::string tabs(100000, '\t');
     Site s = site(f.name, "SITE TITLE" + tabs + "x\n" + f.text);
-    const Measured m = measured(f.name + "\n\nn" + tabs + "\n\n\n", s.dir, {{"TABSIZE", "99999"}});
+    const Measured m = measured(typed(Steps{f.name,       // file name
+                                            "",           // Tucson measurements: yes
+                                            "n" + tabs} +  // no spline, tabs after the answer
+                                      WRITE_AND_LEAVE),
+                                s.dir, {{"TABSIZE", "99999"}});
     const Session& r = m.session;
     EXPECT_EQ(r.status, 0) << lastShown(r);
     expectBounded(m, "tabs");
@@ -251,7 +256,7 @@ TEST(Safekeeping, EndlessLinesTakeBoundedMemory) {
   {
     // A data file of one line of 64 MiB of zero bytes: read past, never stored.
     Site s = site("zero.dat", std::string(std::size_t{64} << 20, '\0'));
-    const Measured m = measured("zero.dat\n1\nn\n\n\n", s.dir);
+    const Measured m = measured(typed(readAndWrite("zero.dat", MEASUREMENTS_MENU)), s.dir);
     const Session& r = m.session;
     expectBounded(m, "endless data line");
     EXPECT_NE(findLine(splitLines(r.out), " *** NC .LE. 0 AFTER READING TREE-RING DATA"), -1) << r.out.size();
@@ -291,26 +296,26 @@ TEST(Safekeeping, ValuesTheCorrectedFileCannotHoldEndTheRunBeforeItIsCreated) {
   const std::string tail = " does not fit the columns of the corrected file";
   UnfitCase cases[] = {
       {"a measurement of 1000 mm or more in six columns of thousandths", "hashed.rwl",
-       withDescribed(hashed, "    1.2345 1234.5678  999.9994"), "hashed.rwl\n\nn\n\n\n",
+       withDescribed(hashed, "    1.2345 1234.5678  999.9994"), typed(readAndWrite("hashed.rwl")),
        {" *** Series HDR00002, year 1906: the value 1234.5677" + tail}},
       {"an index that would read back as the end of its series, and one too wide", "indices.rwl",
-       withDescribed(indices, "    9.9890    9.9950   12.5000"), "indices.rwl\n\nn\n\n\n",
+       withDescribed(indices, "    9.9890    9.9950   12.5000"), typed(readAndWrite("indices.rwl")),
        {" *** Series HDR00002, year 1906: the value 9.995" + tail,
         " *** Series HDR00002, year 1907: the value 12.5" + tail}},
       {"a year of five digits where the line's year has four columns", "late.rwl",
        "LATE01  9990   100   100   100   100   100   100   100   100   100   100\nLATE01     0   999\n",
-       "late.rwl\n1\nn\n\n\n", {" *** Series LATE01, year 10000: the year" + tail}},
+       typed(readAndWrite("late.rwl", MEASUREMENTS_MENU)), {" *** Series LATE01, year 10000: the year" + tail}},
       {"identifiers with a \"-\" where the reader looks for the sign of a long year: the year or the line would change",
        "hashed.rwl",
        withDescribed(withDescribed(hashed, "    1.0000    2.0000    3.0000", "HDR0001-"), "    1.0000    2.0000    3.0000",
                      "HDR001-1"),
-       "hashed.rwl\n\nn\n\n\n",
+       typed(readAndWrite("hashed.rwl")),
        {" *** Series HDR0001-, year 1905: the identifier HDR0001-" + tail,
         " *** Series HDR001-1, year 1905: the identifier HDR001-1" + tail},
        "2 identifiers do"},
       {"a compact value that the largest of its series leaves without its thousandths", "small.cdf",
        "COMPACT SITE\n       3=N    1850=I ABC12345" + std::string(39, ' ') + " -3(10F8.0)~\n 1000000       1   12345\n",
-       "small.cdf\ny\nn\n\n\n",
+       typed(readAndWrite("small.cdf", COMPACT_GUESS)),
        {" *** Series ABC12345, year 1851: the value 0.001" + tail,
         " *** Series ABC12345, year 1852: the value 12.345" + tail}},
   };
@@ -346,7 +351,7 @@ TEST(Safekeeping, ValuesAtTheEdgeOfTheColumnsAreWrittenWhole) {
   };
   for (const auto& c : cases) {
     Site s = site(c.name, c.data);
-    const Session r = runSession(c.name + "\n\nn\n\n\n", s.dir);
+    const Session r = runSession(typed(readAndWrite(c.name)), s.dir);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(readFile(s.path()) == s.data);
     const ReadBack back = readBack(s.cor(), c.code.c_str()), original = readBack(s.path(), c.code.c_str());
@@ -373,7 +378,7 @@ TEST(Safekeeping, ACompactPowerOfTenPastSinglePrecisionIsAHeaderError) {
     const std::string header =
         "       3=N    1850=I ABC12345" + std::string(39, ' ') + c.exponent + "(16F5.0)~";
     Site s = site("big.cdf", "COMPACT SITE\n" + header + "\n" + c.values + "\n");
-    const Session r = runSession("big.cdf\ny\nn\n\n\n", s.dir);
+    const Session r = runSession(typed(readAndWrite("big.cdf", COMPACT_GUESS)), s.dir);
     EXPECT_EQ(r.status, 1) << c.what;
     const std::vector<std::string> lines = splitLines(r.out);
     const int at = findLine(lines, " *** Header line read error in Sbr CDF: ");
@@ -387,7 +392,7 @@ TEST(Safekeeping, ACompactPowerOfTenPastSinglePrecisionIsAHeaderError) {
     // A value past single precision is no value: the read fails as the file is read.
     const std::string header = "       2=N    1850=I ABC12345" + std::string(39, ' ') + "  0(1F80.0)~";
     Site s = site("big.cdf", header + "\n" + std::string(80, '9') + "\n1\n");
-    const Session r = runSession("big.cdf\ny\nn\n\n\n", s.dir);
+    const Session r = runSession(typed(readAndWrite("big.cdf", COMPACT_GUESS)), s.dir);
     EXPECT_EQ(r.status, 1) << r.out;
     const std::vector<std::string> lines = splitLines(r.out);
     const int at = findLine(lines, " *** Error reading data in Sbr CDF: ");
@@ -398,7 +403,7 @@ TEST(Safekeeping, ACompactPowerOfTenPastSinglePrecisionIsAHeaderError) {
   // 10^38 itself, times 3, is still a number: the series reads and is written.
   const std::string header = "       1=N    1850=I ABC12345" + std::string(39, ' ') + " 38(16F5.0)~";
   Site s = site("big.cdf", header + "\n    3\n");
-  const Session r = runSession("big.cdf\ny\nn\n\n\n", s.dir);
+  const Session r = runSession(typed(readAndWrite("big.cdf", COMPACT_GUESS)), s.dir);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(readFile(s.cor()).find(" 38("), std::string::npos) << readFile(s.cor());
 }
@@ -427,7 +432,7 @@ NoDataCase tucsonWithoutData(const RunFile& f, const std::string& title) {
   tucson.insert(tucson.begin() + static_cast<long>(seriesStarts(tucson)[1]), " \t ");  // between series 1 and 2
   tucson.insert(tucson.begin() + 1, "");                             // inside series 1
   tucson.insert(tucson.begin(), title);
-  return {f.name, joinLines(tucson), f.name + "\n\nn\n\n\n", "MR", place(f, freshDir())};
+  return {f.name, joinLines(tucson), typed(readAndWrite(f.name)), "MR", place(f, freshDir())};
 }
 
 void expectNoSeriesOfTheirOwn(const std::vector<NoDataCase>& cases) {
@@ -465,10 +470,11 @@ TEST(Safekeeping, LinesWithoutDataBeginNoSeries) {
   std::vector<std::string> spaced = splitLines(kettle.text);
   const std::vector<std::size_t> starts = seriesStarts(spaced);
   for (std::size_t k : {29, 24, 1}) spaced.insert(spaced.begin() + static_cast<long>(starts[k]), "");  // before series 30, 25, 2
-  expectNoSeriesOfTheirOwn({tucsonWithoutData(kettle, "KETTLE"),
-                            {"spaced.rwl", joinLines(spaced), "spaced.rwl\n\nn\n\n\n", "MR", place(kettle, freshDir())},
-                            {"site.cdf", joinLines(cdf), "site.cdf\ny\nn\n\n\n", "CD", fixturePath("layouts/site.cdf")},
-                            {"site.cru", joinLines(cru), "site.cru\n3\nn\n\n\n", "CR", fixturePath("layouts/site.cru")}});
+  expectNoSeriesOfTheirOwn(
+      {tucsonWithoutData(kettle, "KETTLE"),
+       {"spaced.rwl", joinLines(spaced), typed(readAndWrite("spaced.rwl")), "MR", place(kettle, freshDir())},
+       {"site.cdf", joinLines(cdf), typed(readAndWrite("site.cdf", COMPACT_GUESS)), "CD", fixturePath("layouts/site.cdf")},
+       {"site.cru", joinLines(cru), typed(readAndWrite("site.cru", CRU_MENU)), "CR", fixturePath("layouts/site.cru")}});
 }
 
 TEST(Safekeeping, LinesWithoutDataBeginNoSeriesOnAPublicFile) {
@@ -502,7 +508,7 @@ std::vector<StopCase> tucsonStops(const RunFile& f, int middle, int middleLine, 
   std::string marked = splitLines(f.text)[static_cast<std::size_t>(middleLine) - 1];
   const std::string id = marked.substr(0, marked.find(' '));
   marked = marked.substr(0, 12) + "   999";
-  const std::string input = f.name + "\n\nn\n\n\n";
+  const std::string input = typed(readAndWrite(f.name));
   return {
       {"an end marker before the first value of a middle series", f.name, withLine(f.text, middleLine, marked), input,
        "MR", middle - 1, " *** Reading stopped at series " + id + " (line " + std::to_string(middleLine) + kAfter},
@@ -549,17 +555,18 @@ TEST(Safekeeping, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
   std::vector<StopCase> cases = tucsonStops(madeUpSite(), 14, 712, 1710);
   const StopCase others[] = {
       {"a header-described series of no values", "hashed.rwl",
-       withLine(fixture("layouts/hashed.rwl"), 5, "N        0      1905  (6F8.3)"), "hashed.rwl\n\nn\n\n\n", "MR", 1,
-       " *** Reading stopped at series HDR00001 (line 5" + kAfter},
+       withLine(fixture("layouts/hashed.rwl"), 5, "N        0      1905  (6F8.3)"), typed(readAndWrite("hashed.rwl")),
+       "MR", 1, " *** Reading stopped at series HDR00001 (line 5" + kAfter},
       {"a compact header with a negative count", "site.cdf",
        withLine(cdf, 5, "      -3=N    1895=I CDF00002" + std::string(40, ' ') + "-3(20F4.0)~") +
            joinLines({cdfLines.begin() + 1, cdfLines.begin() + 4}),
-       "site.cdf\ny\nn\n\n\n", "CD", 1, " *** Reading stopped at series CDF00002 (line 5" + kAfter},
+       typed(readAndWrite("site.cdf", COMPACT_GUESS)), "CD", 1,
+       " *** Reading stopped at series CDF00002 (line 5" + kAfter},
       {"a CRU header whose last year lies before its first", "site.cru", withLine(cru, 6, "ZERO01  14  -5"),
-       "site.cru\n3\nn\n\n\n", "CR", 1, " *** Reading stopped at series ZERO01 (line 6" + kAfter},
+       typed(readAndWrite("site.cru", CRU_MENU)), "CR", 1, " *** Reading stopped at series ZERO01 (line 6" + kAfter},
       {"a line marked for a header-described series, and no header before the end", "hashed.rwl",
        fixture("layouts/hashed.rwl") + platform::padTo("HDR00009 NO HEADER FOLLOWS", 79) + "#\n1.5 2.5\n",
-       "hashed.rwl\n\nn\n\n\n", "MR", 3, " *** Reading stopped at series HDR00009 (line 10" + kInside},
+       typed(readAndWrite("hashed.rwl")), "MR", 3, " *** Reading stopped at series HDR00009 (line 10" + kInside},
   };
   cases.insert(cases.end(), std::begin(others), std::end(others));
   expectTheSeriesReadNamed(cases);

@@ -13,6 +13,7 @@
 #include "platform/textline.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
+#include "support/steps.hpp"
 #include "support/xscreen.hpp"
 
 using namespace testing_support;
@@ -22,7 +23,7 @@ namespace {
 
 // File name, layout, spline, picks, a saved plot and the options editor, zoom,
 // a deletion with its shift answer, and the end.
-std::vector<std::string> typedLines(const std::string& name) {
+Steps typedLines(const std::string& name) {
   return {
     name,         // file name
     "",           // Tucson measurements: yes
@@ -40,11 +41,10 @@ std::vector<std::string> typedLines(const std::string& name) {
 }
 constexpr std::size_t kWrittenAfter = 21;  // lines typed when the corrected file stands
 
-std::string typed(const std::vector<std::string>& all, std::size_t lines, std::size_t partial) {
-  std::string s;
-  for (std::size_t i = 0; i < lines; ++i) s += all[i] + "\n";
-  if (partial > 0) s += all[lines].substr(0, partial);
-  return s;
+// The first `lines` steps, then the first `partial` characters of the next.
+std::string typed(const Steps& all, std::size_t lines, std::size_t partial) {
+  const std::string s = typed(firstSteps(all, lines));
+  return partial > 0 ? s + all[lines].substr(0, partial) : s;
 }
 
 struct Cut {
@@ -66,7 +66,7 @@ Cut runCut(const XScreen& screen, const RunFile& f, const std::string& input) {
 }
 
 void everyPrefixEndsTheRunCleanly(const RunFile& f) {
-  const std::vector<std::string> all = typedLines(f.name);
+  const Steps all = typedLines(f.name);
   ASSERT_EQ(all[kWrittenAfter - 1], "");
   XScreen screen(900);
   ASSERT_TRUE(screenUp(screen));
