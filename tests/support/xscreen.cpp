@@ -269,6 +269,8 @@ void XScreen::watch(Display* d) {
         ++killed_;
         command = {"xdotool", "windowkill", window};
       } else {
+        // Q ends the stream at once, even while it draws: it waits for the page too.
+        if (shown.how == Dismiss::ShiftQ && Clock::now() - shown.since < std::chrono::milliseconds(300)) continue;
         if (Clock::now() - shown.last < std::chrono::milliseconds(200)) continue;
         shown.last = Clock::now();
         switch (shown.how) {

@@ -39,6 +39,7 @@ class ProcessDisplay {
 // What the watcher does to a PLplot window: a right click (xdotool), Return or
 // Q typed in it, or its close button (a WM_DELETE_WINDOW message) again and
 // again until it goes; or its X connection killed (xdotool windowkill), once.
+// Q and the kill wait until the page has been up a moment.
 enum class Dismiss { Click, Return, ShiftQ, CloseButton, Kill };
 
 // A virtual X screen of the test's own: Xvfb started on a free display
