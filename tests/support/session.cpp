@@ -59,6 +59,7 @@ std::string sharedPath(const std::string& relative) {
 
 std::string realPath(const std::string& name) { return sharedPath("real/" + name); }
 std::string fixturePath(const std::string& name) { return existing(std::string(RINGEX_FIXTURES) + "/" + name); }
+std::string fixture(const std::string& name) { return readFile(fixturePath(name)); }
 
 std::string copyReal(const std::string& name, const std::string& dir) {
   fs::copy_file(realPath(name), fs::path(dir) / name, fs::copy_options::overwrite_existing);
@@ -167,6 +168,12 @@ int findPrefix(const std::vector<std::string>& lines, const std::string& prefix,
   for (int i = from < 0 ? 0 : from; i < static_cast<int>(lines.size()); ++i)
     if (lines[static_cast<std::size_t>(i)].rfind(prefix, 0) == 0) return i;
   return -1;
+}
+
+std::string lastShown(const Session& s) {
+  std::vector<std::string> lines = splitLines(s.out);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines.empty() ? std::string() : lines.back();
 }
 
 }  // namespace testing_support

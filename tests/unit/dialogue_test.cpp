@@ -5,6 +5,7 @@
 
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
+#include "support/folder.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
 #include "support/steps.hpp"
@@ -52,6 +53,26 @@ TEST(MainDialogue, AFileThatDoesNotOpenIsReportedWithTheWholeNameField) {
   EXPECT_NE(findLine(lines, " NOT A REGULAR FILE (A DIRECTORY, DEVICE, FIFO OR SOCKET): adir"), -1);
   EXPECT_EQ(countOf(s.out, kFilePrompt), 4);
   EXPECT_EQ(s.status, 0);
+}
+
+TEST(MainDialogue, OnlySlashAloneLeavesAndANameThatOpensNothingIsShownWhole) {
+  const std::string dir = freshDir();
+  const std::string name50 = std::string(46, 'x') + ".rwl", huge(5000, 'y');
+  const Session s = runSession(typed({"/data/trees",  // a name that opens nothing
+                                      name50,         // one of 50 characters
+                                      huge,           // one of 5000
+                                      " / ",          // a slash between blanks: the end
+                                      ""}),           // Return after the farewell
+                               dir);
+  EXPECT_EQ(s.status, 0);
+  const std::vector<std::string> lines = splitLines(s.out);
+  EXPECT_GE(findLine(lines, " FILE NOT FOUND: " + platform::padTo("/data/trees", 40)), 0) << s.out;
+  EXPECT_GE(findLine(lines, " FILE NOT FOUND: " + name50), 0);
+  EXPECT_GE(findLine(lines, " FILE NOT FOUND: " + huge), 0);
+  EXPECT_EQ(countOf(s.out, " FILE NAME TO EXAMINE (/ TO EXIT)"), 4);
+  EXPECT_TRUE(s.out.ends_with("==>  / \n HASTA LA BYE BYE, BABY!\n\n")) << s.out;
+  EXPECT_TRUE(folder(dir).empty());
+  fs::remove_all(dir);
 }
 
 TEST(MainDialogue, ANameOfMoreThanFortyCharactersOpensTheFileOfThatWholeName) {
