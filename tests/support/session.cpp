@@ -59,11 +59,21 @@ std::string sharedPath(const std::string& relative) {
 
 std::string realPath(const std::string& name) { return sharedPath("real/" + name); }
 std::string fixturePath(const std::string& name) { return existing(std::string(RINGEX_FIXTURES) + "/" + name); }
+std::string fixture(const std::string& name) { return readFile(fixturePath(name)); }
 
 std::string copyReal(const std::string& name, const std::string& dir) {
   fs::copy_file(realPath(name), fs::path(dir) / name, fs::copy_options::overwrite_existing);
   return name;
 }
+
+std::vector<std::string> underStrace(const std::vector<std::string>& options) {
+  std::vector<std::string> command = {"strace", "-E",
+                                      "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};
+  command.insert(command.end(), options.begin(), options.end());
+  return command;
+}
+
+bool haveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
 
 Session runSession(const std::string& input, std::string dir, const std::map<std::string, std::string>& env,
                    int timeoutSeconds, const Launch& launch) {
@@ -158,6 +168,12 @@ int findPrefix(const std::vector<std::string>& lines, const std::string& prefix,
   for (int i = from < 0 ? 0 : from; i < static_cast<int>(lines.size()); ++i)
     if (lines[static_cast<std::size_t>(i)].rfind(prefix, 0) == 0) return i;
   return -1;
+}
+
+std::string lastShown(const Session& s) {
+  std::vector<std::string> lines = splitLines(s.out);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines.empty() ? std::string() : lines.back();
 }
 
 }  // namespace testing_support

@@ -23,6 +23,14 @@ struct Launch {
   std::string stdinPath;
 };
 
+// strace, with these options of its own (what to trace or inject, where its
+// log goes), for Launch::under. LeakSanitizer (of the sanitizer build) cannot
+// work under a tracer, and the sanitizers leave the faults that strace injects
+// to the run's own handling.
+std::vector<std::string> underStrace(const std::vector<std::string>& options);
+// Whether strace runs here (make deps installs it).
+bool haveStrace();
+
 // A fresh empty directory under the system's temporary directory.
 std::string freshDir(const std::string& tag = "ringex");
 
@@ -47,6 +55,8 @@ std::string realPath(const std::string& name);
 std::string copyReal(const std::string& name, const std::string& dir);
 // Paths of the project's own fixtures; a missing one throws with its path.
 std::string fixturePath(const std::string& name);
+// The bytes of one of them.
+std::string fixture(const std::string& name);
 
 // The reason a test that reads the public data files is skipped.
 inline constexpr const char* NO_SHARED_DATA = "RINGEX_SHARED_DATA is not set: the public data files are not read";
@@ -68,5 +78,7 @@ int countOf(const std::string& text, const std::string& what);
 int findLine(const std::vector<std::string>& lines, const std::string& line, int from = 0);
 // Index of the first line at or after `from` that starts with `prefix`; -1 when none.
 int findPrefix(const std::vector<std::string>& lines, const std::string& prefix, int from = 0);
+// The last line of the transcript that is not empty.
+std::string lastShown(const Session& s);
 
 }  // namespace testing_support

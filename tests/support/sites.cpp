@@ -78,6 +78,18 @@ RunFile publicSite() {
           {"CAM011", 1530, 1983}, {"CAM031", 1356, 1983}, {"CAM051", 1247, 1983}, {"CAM211", 626, 1968}};
 }
 
+Steps toTheFirstPlot(const RunFile& f) {
+  return {f.name,  // file name
+          "",      // Tucson measurements: yes
+          "n",     // no spline
+          "3",     // pick series 3
+          "7",     // and series 7
+          "",      // end of the selection
+          ""};     // HIT RETURN TO CONTINUE: the plot window opens
+}
+
+Steps deleting1600InSeriesThree() { return correction("d", 1, 1600, "A") + WRITE_AND_LEAVE; }
+
 std::string place(const RunFile& f, const std::string& dir) {
   const std::string path = dir + "/" + f.name;
   writeFile(path, f.text);

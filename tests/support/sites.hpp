@@ -5,6 +5,7 @@
 
 #include "support/referencecsv.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 
 namespace testing_support {
 
@@ -41,6 +42,12 @@ RunFile madeUpSite();
 std::vector<CsvSeries> madeUpSiteInMillimetres();
 // ca533.rwl of the public data files (SKIP_WITHOUT_SHARED_DATA() first).
 RunFile publicSite();
+
+// From the file name to the first plot of series 3 and 7.
+Steps toTheFirstPlot(const RunFile& f);
+// At the menu of the first plot: on to the examination, the ring of 1600 of
+// series 3 deleted, the years after it moving; then the end of the run.
+Steps deleting1600InSeriesThree();
 
 // Writes the file into dir under its name; returns its path.
 std::string place(const RunFile& f, const std::string& dir);

@@ -34,6 +34,17 @@ inline std::string joinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The lines of a text with line `n` (from 1) replaced, or dropped when `by` is empty.
+inline std::string withLine(const std::string& text, int n, const std::string& by) {
+  std::vector<std::string> lines = splitLines(text);
+  if (by.empty()) lines.erase(lines.begin() + (n - 1));
+  else lines[static_cast<std::size_t>(n - 1)] = by;
+  return joinLines(lines);
+}
+inline std::string withoutLastLine(const std::string& text) {
+  return withLine(text, static_cast<int>(splitLines(text).size()), "");
+}
+
 // The text with a second carriage return before each one (CR LF made CR CR LF).
 inline std::string doubledCarriageReturns(const std::string& text) {
   std::string out;

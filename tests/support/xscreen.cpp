@@ -75,9 +75,39 @@ void quiet(posix_spawn_file_actions_t* fa) {
   posix_spawn_file_actions_addopen(fa, 2, "/dev/null", O_WRONLY, 0);
 }
 
+// Whether a program of that name stands in a folder of PATH.
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "";
+  for (std::size_t from = 0; from <= folders.size();) {
+    std::size_t to = folders.find(':', from);
+    if (to == std::string::npos) to = folders.size();
+    const std::string dir = to > from ? folders.substr(from, to - from) : ".";
+    if (access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
+ProcessDisplay::ProcessDisplay(const std::string& display) {
+  if (const char* old = std::getenv("DISPLAY")) old_ = old;
+  setenv("DISPLAY", display.c_str(), 1);
+}
+
+ProcessDisplay::~ProcessDisplay() {
+  if (old_) setenv("DISPLAY", old_->c_str(), 1);
+  else unsetenv("DISPLAY");
+}
+
 XScreen::XScreen(int timeLimitSeconds) {
+  for (const char* program : {"Xvfb", "xdotool"}) {
+    if (!onPath(program)) {
+      error_ = std::string(program) + " is not installed (make deps)";
+      return;
+    }
+  }
   int fds[2];
   if (pipe(fds) != 0) {
     error_ = "pipe failed";
@@ -144,20 +174,12 @@ XScreen::~XScreen() {
   cv_.notify_all();
   if (watchdog_.joinable()) watchdog_.join();
   stopServer();
-  if (displaySet_) {
-    if (hadDisplay_) setenv("DISPLAY", oldDisplay_.c_str(), 1);
-    else unsetenv("DISPLAY");
-  }
+  inThisProcess_.reset();
 }
 
 void XScreen::useInThisProcess() {
-  if (!displaySet_) {
-    const char* old = std::getenv("DISPLAY");
-    hadDisplay_ = old != nullptr;
-    if (old != nullptr) oldDisplay_ = old;
-    displaySet_ = true;
-  }
-  setenv("DISPLAY", display_.c_str(), 1);
+  inThisProcess_.reset();
+  inThisProcess_.emplace(display_);
 }
 
 void XScreen::killWindows(const std::set<int>& numbers) {
@@ -247,6 +269,8 @@ void XScreen::watch(Display* d) {
         ++killed_;
         command = {"xdotool", "windowkill", window};
       } else {
+        // Q ends the stream at once, even while it draws: it waits for the page too.
+        if (shown.how == Dismiss::ShiftQ && Clock::now() - shown.since < std::chrono::milliseconds(300)) continue;
         if (Clock::now() - shown.last < std::chrono::milliseconds(200)) continue;
         shown.last = Clock::now();
         switch (shown.how) {
@@ -295,6 +319,16 @@ ScreenSession runSessionOnScreen(const std::string& input, const std::string& di
   s.windowsKilled = screen.windowsKilled();
   if (!screen.ok()) s.screenError = screen.error();
   return s;
+}
+
+testing::AssertionResult screenUp(const XScreen& screen) {
+  if (screen.ok()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no screen of the test's own: " << screen.error();
+}
+
+testing::AssertionResult screenUp(const ScreenSession& run) {
+  if (run.screenError.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no screen of the test's own: " << run.screenError;
 }
 
 }  // namespace testing_support

@@ -1,10 +1,12 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,16 +19,35 @@ struct _XDisplay;
 
 namespace testing_support {
 
+// The environment of a run without a screen: DISPLAY is empty, so that no
+// plot window opens and each drawing says why.
+inline const std::map<std::string, std::string> NO_SCREEN = {{"DISPLAY", ""}};
+
+// Sets this process's DISPLAY (empty: no screen) until the object goes, then
+// puts back what stood there.
+class ProcessDisplay {
+ public:
+  explicit ProcessDisplay(const std::string& display);
+  ~ProcessDisplay();
+  ProcessDisplay(const ProcessDisplay&) = delete;
+  ProcessDisplay& operator=(const ProcessDisplay&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
 // What the watcher does to a PLplot window: a right click (xdotool), Return or
 // Q typed in it, or its close button (a WM_DELETE_WINDOW message) again and
 // again until it goes; or its X connection killed (xdotool windowkill), once.
+// Q and the kill wait until the page has been up a moment.
 enum class Dismiss { Click, Return, ShiftQ, CloseButton, Kill };
 
 // A virtual X screen of the test's own: Xvfb started on a free display
 // (-displayfd), and a watcher that dismisses every PLplot window that
 // appears, with a right click unless told otherwise (dismissWith). After the
 // time limit the server is stopped, so that nothing waits on it for ever.
-// Every process is stopped by its id.
+// Every process is stopped by its id. Without Xvfb or xdotool it does not
+// come up, and says which is missing.
 class XScreen {
  public:
   explicit XScreen(int timeLimitSeconds = 90);
@@ -71,9 +92,7 @@ class XScreen {
   std::mutex m_;
   std::condition_variable cv_;
   bool done_ = false;
-  bool displaySet_ = false;
-  bool hadDisplay_ = false;
-  std::string oldDisplay_;
+  std::optional<ProcessDisplay> inThisProcess_;
 };
 
 // A run of the binary on a screen of its own, every plot window dismissed.
@@ -98,5 +117,11 @@ struct OnScreen {
 };
 ScreenSession runSessionOnScreen(const std::string& input, const std::string& dir,
                                  std::map<std::string, std::string> env, int timeoutSeconds, const OnScreen& on);
+
+// Whether the test's own screen came up, with the reason as the failure's
+// message where it did not. Every test that needs a screen begins with
+//   ASSERT_TRUE(screenUp(screen));  or  ASSERT_TRUE(screenUp(run));
+testing::AssertionResult screenUp(const XScreen& screen);
+testing::AssertionResult screenUp(const ScreenSession& run);
 
 }  // namespace testing_support

@@ -1,13 +1,15 @@
-// Lines kept to a bounded length, line numbers, read errors of the compact
-// reader with header variants, and the check of the corrected file's columns.
+// Lines kept to a bounded length, line numbers and read errors of the compact
+// reader with header variants; and whole runs on endless lines, which take
+// bounded memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,20 +19,18 @@
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "series/readers.hpp"
-#include "series/writefit.hpp"
+#include "support/folder.hpp"
 #include "support/readback.hpp"
 #include "support/scripted.hpp"
+#include "support/session.hpp"
+#include "support/sites.hpp"
+#include "support/steps.hpp"
 #include "support/textfiles.hpp"
 
 using namespace ringex;
+using namespace testing_support;
 using platform::LINE_KEEP;
 using platform::Rd;
-using testing_support::Columns;
-using testing_support::joinLines;
-using testing_support::openText;
-using testing_support::runEnd;
-using testing_support::ScriptedConsole;
-using testing_support::splitLines;
 
 namespace fs = std::filesystem;
 
@@ -187,99 +187,106 @@ TEST(BoundedLines, DatrValuesThatItsPowerOfTenTakesPastSinglePrecisionAreAReadEr
   }
 }
 
+// --- Endless lines in whole runs, in bounded memory ------------------------
+
 namespace {
 
-struct Unfit {
-  int year;
-  std::string what;
-  bool operator==(const Unfit&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Unfit& u) { return o << u.year << " " << u.what; }
+constexpr long PEAK_KB = 40 * 1024;
 
-std::vector<Unfit> unfit(const char* code, int ify, const std::vector<float>& x, const std::vector<int>& nsamp = {0}) {
-  std::vector<Unfit> found;
-  const UnfitReport report = [&](int year, const std::string& what) { found.push_back({year, what}); };
-  if (std::string(code) == "CD") {
-    WRCDF_unfit(ify, static_cast<int>(x.size()), x.data(), report);
-  } else {
-    TRRW_unfit(Field<8>("ABCDEFGH"), ify, static_cast<int>(x.size()), x.data(), nsamp.data(), Field<2>(code), report);
+// A run of the binary from a small process that forks it and keeps its peak
+// resident memory (its own, not that of the test process that starts it).
+struct Measured {
+  Session session;
+  long peakKb = 0;
+};
+
+Measured measured(const std::string& input, const std::string& dir,
+                  const std::map<std::string, std::string>& env = {}, const std::string& stdinPath = {}) {
+  static const char* const FORK_AND_KEEP_PEAK =
+      "import os, sys\n"
+      "pid = os.fork()\n"
+      "if pid == 0:\n"
+      "    os.execv(sys.argv[2], sys.argv[2:])\n"
+      "_, status, usage = os.wait4(pid, 0)\n"
+      "open(sys.argv[1], 'w').write(str(usage.ru_maxrss))\n"
+      "code = os.waitstatus_to_exitcode(status)\n"
+      "sys.exit(code if code >= 0 else 128 - code)\n";
+  const std::string peak = freshDir() + "/peak";
+  Measured m;
+  m.session = runSession(input, dir, env, 60, {{"python3", "-c", FORK_AND_KEEP_PEAK, peak}, stdinPath});
+  m.peakKb = std::atol(readFile(peak).c_str());
+  return m;
+}
+
+// Under the address sanitizer the binary's memory is mostly the sanitizer's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+void expectBounded(const Measured& m, const std::string& what) {
+  EXPECT_GT(m.peakKb, 0) << what;
+  if (!SANITIZED) {
+    EXPECT_LT(m.peakKb, PEAK_KB) << what;
   }
-  return found;
+}
+
+// The console an endless line, and lines of endless tabs, on the run file.
+void endlessLinesOn(const RunFile& f) {
+  {
+    // The console is an endless line of zero bytes: no answer ever comes.
+    Site s = site(f.name, f.text);
+    const Measured m = measured("", s.dir, {}, "/dev/zero");
+    const Session& r = m.session;
+    EXPECT_FALSE(r.timedOut);
+    expectBounded(m, "endless console line");
+    EXPECT_EQ(countOf(r.out, " FILE NAME TO EXAMINE (/ TO EXIT)"), 1);
+    expectOlderKept(s, "endless console line");
+  }
+  {
+    // Tabs 99999 wide: a title line of tabs in the data file and an answer of
+    // tabs on the console, each expanded only as far as the kept columns.
+    const std::string tabs(100000, '\t');
+    Site s = site(f.name, "SITE TITLE" + tabs + "x\n" + f.text);
+    const Measured m = measured(typed(Steps{f.name,       // file name
+                                            "",           // Tucson measurements: yes
+                                            "n" + tabs} +  // no spline, tabs after the answer
+                                      WRITE_AND_LEAVE),
+                                s.dir, {{"TABSIZE", "99999"}});
+    const Session& r = m.session;
+    EXPECT_EQ(r.status, 0) << lastShown(r);
+    expectBounded(m, "tabs");
+    EXPECT_TRUE(readFile(s.path()) == s.data);
+    const ReadBack back = readBack(s.cor()), original = readBack(place(f, freshDir()));
+    ASSERT_EQ(back.ids.size(), static_cast<std::size_t>(f.count));
+    EXPECT_EQ(back.ids, original.ids);
+    EXPECT_TRUE(back.milli == original.milli);
+  }
 }
 
 }  // namespace
 
-TEST(CorrectedFileColumns, EveryNumberThatItsFieldCannotHoldIsNamed) {
-  struct Case {
-    const char* what;
-    const char* code;
-    int ify;
-    std::vector<float> x;
-    std::vector<int> nsamp;
-    std::vector<Unfit> found;
-  } cases[] = {
-      {"six columns of thousandths hold 999.999 mm and -99.999 mm", "MW", 1900, {999.999f, -99.999f, 0.999f}, {0}, {}},
-      {"a millimetre more, or less, is too wide", "MW", 1900, {999.9995f, -100.0f, 1.0f}, {0},
-       {{1900, "the value 999.9995"}, {1901, "the value -100"}}},
-      {"a value that is no number", "MW", 1900, {std::nanf(""), INFINITY}, {0},
-       {{1900, "the value nan"}, {1901, "the value inf"}}},
-      {"a series to 9999 that fills its last line puts its end marker in 10000", "MW", 9990,
-       std::vector<float>(10, 1.0f), {0}, {{10000, "the year"}}},
-      {"to 9998 from 9991, the end marker stays on the line", "MW", 9991, std::vector<float>(8, 1.0f), {0}, {}},
-      {"years down to -99999 take six columns", "MW", -99999, {1.0f}, {0}, {}},
-      {"and no further", "MW", -100000, {1.0f}, {0}, {{-100000, "the year"}}},
-      {"an index of 9.990 or more reads back as the end", "IW", 1905, {9.989f, 9.99f, 10.5f, -0.999f, -1.0f}, {0},
-       {{1906, "the value 9.99"}, {1907, "the value 10.5"}, {1909, "the value -1"}}},
-      {"index: a full last line is followed by fillers in the next decade", "IW", 9990, std::vector<float>(10, 1.0f),
-       {0}, {{10000, "the year"}}},
-      {"index counts in three columns", "IW", 1905, {1.0f, 1.0f}, {999, 1000}, {{1906, "the sample count 1000"}}},
-      {"CRU: four columns hold 99.99 and 9990 (no end), 100. and -10. with their point, not 1000, -100 or 1.234",
-       "CR", 1905, {99.99f, 99.9f, 100.0f, -9.99f, -10.0f, 1000.0f, -100.0f, 1.234f}, {0},
-       {{1910, "the value 1000"}, {1911, "the value -100"}, {1912, "the value 1.234"}}},
-      {"CRU: a last year of 10000, in the header and on the second line", "CR", 9999, {1.0f, 1.0f}, {0},
-       {{10000, "the year"}, {10000, "the year"}}},
-      {"CRU: five columns hold -9999, not -10000", "CR", -10000, {1.0f}, {0},
-       {{-10000, "the year"}, {-10000, "the year"}}},
-      {"compact: any finite value within six digits of the largest", "CD", 1850, {3e38f, -3e38f, 1e35f}, {0}, {}},
-      {"compact: values that the largest leaves without their thousandths", "CD", 1850, {1000.0f, 0.001f, 1.234f, 2.5f},
-       {0}, {{1851, "the value 0.001"}, {1852, "the value 1.234"}}},
-      {"compact: a value beyond six digits of its own", "CD", 1850, {1234567.0f}, {0}, {{1850, "the value 1234567"}}},
-      {"compact: four decimals beside a largest below 1000 keep their thousandths, halves as the writers take them",
-       "CD", 1850, {110.0f, 0.8135f, 3.8555f, 7.2875f}, {0}, {}},
-      {"compact: no number", "CD", 1850, {1.0f, -INFINITY}, {0}, {{1851, "the value -inf"}}},
-      {"compact: a first year of nine digits", "CD", -10000000, {1.0f}, {0}, {{-10000000, "the year"}}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(unfit(c.code, c.ify, c.x, c.nsamp), c.found) << c.what;
+TEST(BoundedLines, EndlessLinesTakeBoundedMemory) {
+  {
+    // A data file of one line of 64 MiB of zero bytes: read past, never stored.
+    Site s = site("zero.dat", std::string(std::size_t{64} << 20, '\0'));
+    const Measured m = measured(typed(readAndWrite("zero.dat", MEASUREMENTS_MENU)), s.dir);
+    const Session& r = m.session;
+    expectBounded(m, "endless data line");
+    EXPECT_NE(findLine(splitLines(r.out), " *** NC .LE. 0 AFTER READING TREE-RING DATA"), -1) << r.out.size();
+    expectOlderKept(s, "endless data line");
+  }
+  endlessLinesOn(madeUpSite());
 }
 
-TEST(CorrectedFileColumns, WhatPassesTheCheckReadsBackAsWritten) {
-  // The edges that pass, written by the writers themselves and read back.
-  struct Case {
-    const char* code;
-    const char* readAs;
-    int ify;
-    std::vector<float> x;
-  } cases[] = {{"MW", "MR", 9991, {999.999f, -99.999f, 0.001f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f}},
-               {"MW", "MR", -99999, {5.0f, 6.0f}},
-               {"IW", "IR", 9980, {9.989f, -0.999f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f}},
-               {"CR", "CR", 9990, {99.99f, -9.99f, 99.9f, 0.123f, 123.0f, -10.0f}}};
-  for (const auto& c : cases) {
-    ASSERT_TRUE(unfit(c.code, c.ify, c.x).empty()) << c.code;
-    const std::string path = testing_support::createOnUnit(U);
-    platform::unit(U).writeLine("CORRECTED RING-WIDTH DATA: edges");
-    TRRW_write(Field<8>("EDGE"), c.ify, static_cast<int>(c.x.size()), c.x.data(), nullptr, U, Field<2>(c.code),
-               Field<3>());
-    platform::unit(U).close();
-    const testing_support::ReadBack back = testing_support::readBack(path, c.readAs);
-    ASSERT_FALSE(back.end) << c.code << back.transcript;
-    ASSERT_EQ(back.ids.size(), 1u) << c.code;
-    EXPECT_EQ(back.first[0], c.ify) << c.code;
-    ASSERT_EQ(back.milli[0].size(), c.x.size()) << c.code;
-    for (std::size_t i = 0; i < c.x.size(); ++i)
-      EXPECT_EQ(back.milli[0][i], std::lround(c.x[i] * 1000.0)) << c.code << " value " << i;
-  }
-  // The check's width rule is the writer's.
-  for (long long v : {0LL, 9LL, -9LL, 99999LL, 999999LL, -99999LL, -100000LL, 1000000LL})
-    for (int w = 1; w <= 7; ++w)
-      EXPECT_EQ(platform::fitsInt(v, w), platform::fmtInt(v, w).find('*') == std::string::npos) << v << " " << w;
+TEST(BoundedLines, EndlessLinesTakeBoundedMemoryOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  endlessLinesOn(publicSite());
 }

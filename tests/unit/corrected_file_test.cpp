@@ -1,34 +1,55 @@
+// The corrected file: whole runs whose corrected file reads back as the data
+// file, in every shape of measurement file and of index file; files whose
+// years or values its columns cannot hold, refused before it is created; and
+// the check of those columns, number by number.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/fields.hpp"
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "series/readers.hpp"
+#include "series/writefit.hpp"
+#include "support/folder.hpp"
 #include "support/readback.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 #include "support/sites.hpp"
 #include "support/textfiles.hpp"
 
+using ringex::Field;
+using ringex::TRRW_unfit;
+using ringex::TRRW_write;
+using ringex::UnfitReport;
+using ringex::WRCDF_unfit;
+using testing_support::COMPACT_GUESS;
+using testing_support::countOf;
+using testing_support::expectOlderKept;
 using testing_support::findLine;
 using testing_support::findPrefix;
+using testing_support::fixture;
 using testing_support::fixturePath;
 using testing_support::freshDir;
+using testing_support::MEASUREMENTS_MENU;
 using testing_support::readBack;
 using testing_support::ReadBack;
 using testing_support::readFile;
+using testing_support::readAndWrite;
 using testing_support::realPath;
 using testing_support::runSession;
 using testing_support::Session;
+using testing_support::Site;
+using testing_support::site;
 using testing_support::splitLines;
+using testing_support::typed;
 using testing_support::writeFile;
 
 namespace {
-
-// Answers: the file, Return at the layout prompt, no spline, no pick, Return at the farewell.
-std::string declineAndPickNothing(const std::string& name) { return name + "\n\nn\n\n\n"; }
 
 void expectSameSeries(const ReadBack& got, const ReadBack& want, const std::string& where) {
   EXPECT_EQ(got.ids, want.ids) << where;
@@ -50,7 +71,7 @@ int titleHeadings(const std::string& transcript) {
 void expectReadsBackTheSame(const std::string& name, const std::string& data) {
   const std::string dir = freshDir();
   writeFile(dir + "/" + name, data);
-  Session s = runSession(declineAndPickNothing(name), dir);
+  Session s = runSession(typed(readAndWrite(name)), dir);
   ASSERT_EQ(s.status, 0) << name << "\n" << s.out;
   std::vector<std::string> out = splitLines(s.out);
   EXPECT_NE(findPrefix(out, " TUCSON MEASUREMENT FORMAT? <Y>/N"), -1) << name;
@@ -75,7 +96,7 @@ void expectReadsBackTheSame(const std::string& name, const std::string& data) {
 void expectSpanRefused(const std::string& name, const std::string& data) {
   const std::string dir = freshDir();
   writeFile(dir + "/" + name, data);
-  Session s = runSession(declineAndPickNothing(name), dir);
+  Session s = runSession(typed(readAndWrite(name)), dir);
   EXPECT_NE(s.status, 0) << name;
   EXPECT_NE(findPrefix(splitLines(s.out), " *** Years of the file span more than the table holds:"), -1) << name;
   EXPECT_FALSE(std::filesystem::exists(dir + "/" + name + "_COR")) << name;
@@ -155,7 +176,7 @@ TEST(CorrectedFile, LongNegativeYearsOfRealFilesSurviveTheWriter) {
 TEST(CorrectedFile, IndexFileWritesEveryCountAsOne) {
   const std::string dir = freshDir();
   std::filesystem::copy_file(fixturePath("tucson/indices.rwl"), dir + "/indices.rwl");
-  Session s = runSession(declineAndPickNothing("indices.rwl"), dir);
+  Session s = runSession(typed(readAndWrite("indices.rwl")), dir);
   ASSERT_EQ(s.status, 0) << s.out;
   EXPECT_NE(findPrefix(splitLines(s.out), " TUCSON INDEX FORMAT? <Y>/N"), -1);
 
@@ -176,4 +197,198 @@ TEST(CorrectedFile, IndexFileWritesEveryCountAsOne) {
   ASSERT_FALSE(back.end);
   expectSameSeries(back, readBack(fixturePath("tucson/indices.rwl"), "IR"), "indices");
   std::filesystem::remove_all(dir);
+}
+
+// --- Values the corrected file cannot hold --------------------------------
+
+namespace {
+
+// A Tucson file with one more header-described series, HDR00002 (or `id`), of
+// three values from 1905 on one line.
+std::string withDescribed(const std::string& before, const std::string& values, const std::string& id = "HDR00002") {
+  return before + platform::padTo(id + " DESCRIBED SERIES", 79) + "#\n" + "N        3      1905  (3F10.4)\n" + values +
+         "\n";
+}
+
+struct UnfitCase {
+  const char* what;
+  std::string name, data, input;
+  std::vector<std::string> named;  // the console lines that name what does not fit
+  std::string counted = {};        // how the last line counts them, when not as numbers
+};
+
+}  // namespace
+
+TEST(CorrectedFile, ValuesTheCorrectedFileCannotHoldEndTheRunBeforeItIsCreated) {
+  const std::string hashed = fixture("layouts/hashed.rwl");
+  const std::string indices = fixture("tucson/indices.rwl");
+  const std::string tail = " does not fit the columns of the corrected file";
+  UnfitCase cases[] = {
+      {"a measurement of 1000 mm or more in six columns of thousandths", "hashed.rwl",
+       withDescribed(hashed, "    1.2345 1234.5678  999.9994"), typed(readAndWrite("hashed.rwl")),
+       {" *** Series HDR00002, year 1906: the value 1234.5677" + tail}},
+      {"an index that would read back as the end of its series, and one too wide", "indices.rwl",
+       withDescribed(indices, "    9.9890    9.9950   12.5000"), typed(readAndWrite("indices.rwl")),
+       {" *** Series HDR00002, year 1906: the value 9.995" + tail,
+        " *** Series HDR00002, year 1907: the value 12.5" + tail}},
+      {"a year of five digits where the line's year has four columns", "late.rwl",
+       "LATE01  9990   100   100   100   100   100   100   100   100   100   100\nLATE01     0   999\n",
+       typed(readAndWrite("late.rwl", MEASUREMENTS_MENU)), {" *** Series LATE01, year 10000: the year" + tail}},
+      {"identifiers with a \"-\" where the reader looks for the sign of a long year: the year or the line would change",
+       "hashed.rwl",
+       withDescribed(withDescribed(hashed, "    1.0000    2.0000    3.0000", "HDR0001-"), "    1.0000    2.0000    3.0000",
+                     "HDR001-1"),
+       typed(readAndWrite("hashed.rwl")),
+       {" *** Series HDR0001-, year 1905: the identifier HDR0001-" + tail,
+        " *** Series HDR001-1, year 1905: the identifier HDR001-1" + tail},
+       "2 identifiers do"},
+      {"a compact value that the largest of its series leaves without its thousandths", "small.cdf",
+       "COMPACT SITE\n       3=N    1850=I ABC12345" + std::string(39, ' ') + " -3(10F8.0)~\n 1000000       1   12345\n",
+       typed(readAndWrite("small.cdf", COMPACT_GUESS)),
+       {" *** Series ABC12345, year 1851: the value 0.001" + tail,
+        " *** Series ABC12345, year 1852: the value 12.345" + tail}},
+  };
+  for (const auto& c : cases) {
+    Site s = site(c.name, c.data);
+    const Session r = runSession(c.input, s.dir);
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+    const std::vector<std::string> lines = splitLines(r.out);
+    int at = findLine(lines, c.named.front());
+    ASSERT_GE(at, 0) << c.what << "\n" << r.out;
+    for (const std::string& line : c.named) EXPECT_EQ(lines[static_cast<std::size_t>(at++)], line) << c.what;
+    const std::string count = !c.counted.empty()   ? c.counted
+                              : c.named.size() == 1 ? "1 number does"
+                                                    : std::to_string(c.named.size()) + " numbers do";
+    EXPECT_EQ(lines[static_cast<std::size_t>(at)], " *** No corrected file is written: " + count + " not fit its layout")
+        << c.what;
+    EXPECT_EQ(countOf(r.out, "HASTA LA BYE BYE"), 0) << c.what;
+    expectOlderKept(s, c.what);
+  }
+}
+
+TEST(CorrectedFile, ValuesAtTheEdgeOfTheColumnsAreWrittenWhole) {
+  // 999.9994 mm is 999999 thousandths; 9.989 is the largest index that is no filler.
+  struct Case {
+    std::string name, data, code;
+    int idColumns;  // of the identifiers in the corrected file
+  } cases[] = {{"hashed.rwl", withDescribed(fixture("layouts/hashed.rwl"), "  999.9994  -99.9990    0.0010"), "MR", 8},
+               {"indices.rwl", withDescribed(fixture("tucson/indices.rwl"), "    9.9890   -0.9990    0.0000"), "IR",
+                6}};
+  auto cut = [](std::vector<std::string> ids, int w) {
+    for (std::string& id : ids) id = platform::padTo(id.substr(0, static_cast<std::size_t>(w)), 8);
+    return ids;
+  };
+  for (const auto& c : cases) {
+    Site s = site(c.name, c.data);
+    const Session r = runSession(typed(readAndWrite(c.name)), s.dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(readFile(s.path()) == s.data);
+    const ReadBack back = readBack(s.cor(), c.code.c_str()), original = readBack(s.path(), c.code.c_str());
+    ASSERT_FALSE(back.end) << back.transcript;
+    ASSERT_EQ(original.ids.back(), "HDR00002");
+    EXPECT_EQ(back.ids, cut(original.ids, c.idColumns));
+    EXPECT_EQ(back.first, original.first);
+    EXPECT_TRUE(back.milli == original.milli) << c.name;
+  }
+}
+
+// --- The check of the columns ----------------------------------------------
+
+namespace {
+
+constexpr int U = 34;
+
+struct Unfit {
+  int year;
+  std::string what;
+  bool operator==(const Unfit&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Unfit& u) { return o << u.year << " " << u.what; }
+
+std::vector<Unfit> unfit(const char* code, int ify, const std::vector<float>& x, const std::vector<int>& nsamp = {0}) {
+  std::vector<Unfit> found;
+  const UnfitReport report = [&](int year, const std::string& what) { found.push_back({year, what}); };
+  if (std::string(code) == "CD") {
+    WRCDF_unfit(ify, static_cast<int>(x.size()), x.data(), report);
+  } else {
+    TRRW_unfit(Field<8>("ABCDEFGH"), ify, static_cast<int>(x.size()), x.data(), nsamp.data(), Field<2>(code), report);
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST(CorrectedFileColumns, EveryNumberThatItsFieldCannotHoldIsNamed) {
+  struct Case {
+    const char* what;
+    const char* code;
+    int ify;
+    std::vector<float> x;
+    std::vector<int> nsamp;
+    std::vector<Unfit> found;
+  } cases[] = {
+      {"six columns of thousandths hold 999.999 mm and -99.999 mm", "MW", 1900, {999.999f, -99.999f, 0.999f}, {0}, {}},
+      {"a millimetre more, or less, is too wide", "MW", 1900, {999.9995f, -100.0f, 1.0f}, {0},
+       {{1900, "the value 999.9995"}, {1901, "the value -100"}}},
+      {"a value that is no number", "MW", 1900, {std::nanf(""), INFINITY}, {0},
+       {{1900, "the value nan"}, {1901, "the value inf"}}},
+      {"a series to 9999 that fills its last line puts its end marker in 10000", "MW", 9990,
+       std::vector<float>(10, 1.0f), {0}, {{10000, "the year"}}},
+      {"to 9998 from 9991, the end marker stays on the line", "MW", 9991, std::vector<float>(8, 1.0f), {0}, {}},
+      {"years down to -99999 take six columns", "MW", -99999, {1.0f}, {0}, {}},
+      {"and no further", "MW", -100000, {1.0f}, {0}, {{-100000, "the year"}}},
+      {"an index of 9.990 or more reads back as the end", "IW", 1905, {9.989f, 9.99f, 10.5f, -0.999f, -1.0f}, {0},
+       {{1906, "the value 9.99"}, {1907, "the value 10.5"}, {1909, "the value -1"}}},
+      {"index: a full last line is followed by fillers in the next decade", "IW", 9990, std::vector<float>(10, 1.0f),
+       {0}, {{10000, "the year"}}},
+      {"index counts in three columns", "IW", 1905, {1.0f, 1.0f}, {999, 1000}, {{1906, "the sample count 1000"}}},
+      {"CRU: four columns hold 99.99 and 9990 (no end), 100. and -10. with their point, not 1000, -100 or 1.234",
+       "CR", 1905, {99.99f, 99.9f, 100.0f, -9.99f, -10.0f, 1000.0f, -100.0f, 1.234f}, {0},
+       {{1910, "the value 1000"}, {1911, "the value -100"}, {1912, "the value 1.234"}}},
+      {"CRU: a last year of 10000, in the header and on the second line", "CR", 9999, {1.0f, 1.0f}, {0},
+       {{10000, "the year"}, {10000, "the year"}}},
+      {"CRU: five columns hold -9999, not -10000", "CR", -10000, {1.0f}, {0},
+       {{-10000, "the year"}, {-10000, "the year"}}},
+      {"compact: any finite value within six digits of the largest", "CD", 1850, {3e38f, -3e38f, 1e35f}, {0}, {}},
+      {"compact: values that the largest leaves without their thousandths", "CD", 1850, {1000.0f, 0.001f, 1.234f, 2.5f},
+       {0}, {{1851, "the value 0.001"}, {1852, "the value 1.234"}}},
+      {"compact: a value beyond six digits of its own", "CD", 1850, {1234567.0f}, {0}, {{1850, "the value 1234567"}}},
+      {"compact: four decimals beside a largest below 1000 keep their thousandths, halves as the writers take them",
+       "CD", 1850, {110.0f, 0.8135f, 3.8555f, 7.2875f}, {0}, {}},
+      {"compact: no number", "CD", 1850, {1.0f, -INFINITY}, {0}, {{1851, "the value -inf"}}},
+      {"compact: a first year of nine digits", "CD", -10000000, {1.0f}, {0}, {{-10000000, "the year"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unfit(c.code, c.ify, c.x, c.nsamp), c.found) << c.what;
+}
+
+TEST(CorrectedFileColumns, WhatPassesTheCheckReadsBackAsWritten) {
+  // The edges that pass, written by the writers themselves and read back.
+  struct Case {
+    const char* code;
+    const char* readAs;
+    int ify;
+    std::vector<float> x;
+  } cases[] = {{"MW", "MR", 9991, {999.999f, -99.999f, 0.001f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f}},
+               {"MW", "MR", -99999, {5.0f, 6.0f}},
+               {"IW", "IR", 9980, {9.989f, -0.999f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f}},
+               {"CR", "CR", 9990, {99.99f, -9.99f, 99.9f, 0.123f, 123.0f, -10.0f}}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(unfit(c.code, c.ify, c.x).empty()) << c.code;
+    const std::string path = testing_support::createOnUnit(U);
+    platform::unit(U).writeLine("CORRECTED RING-WIDTH DATA: edges");
+    TRRW_write(Field<8>("EDGE"), c.ify, static_cast<int>(c.x.size()), c.x.data(), nullptr, U, Field<2>(c.code),
+               Field<3>());
+    platform::unit(U).close();
+    const testing_support::ReadBack back = testing_support::readBack(path, c.readAs);
+    ASSERT_FALSE(back.end) << c.code << back.transcript;
+    ASSERT_EQ(back.ids.size(), 1u) << c.code;
+    EXPECT_EQ(back.first[0], c.ify) << c.code;
+    ASSERT_EQ(back.milli[0].size(), c.x.size()) << c.code;
+    for (std::size_t i = 0; i < c.x.size(); ++i)
+      EXPECT_EQ(back.milli[0][i], std::lround(c.x[i] * 1000.0)) << c.code << " value " << i;
+  }
+  // The check's width rule is the writer's.
+  for (long long v : {0LL, 9LL, -9LL, 99999LL, 999999LL, -99999LL, -100000LL, 1000000LL})
+    for (int w = 1; w <= 7; ++w)
+      EXPECT_EQ(platform::fitsInt(v, w), platform::fmtInt(v, w).find('*') == std::string::npos) << v << " " << w;
 }

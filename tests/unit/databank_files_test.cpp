@@ -16,6 +16,7 @@
 #include "platform/textline.hpp"
 #include "support/readback.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 #include "support/textfiles.hpp"
 #include "support/tucson_text.hpp"
 
@@ -226,7 +227,7 @@ TEST(DataBankFiles, GapsAndRingsOf999ComeBackInTheCorrectedFile) {
     if (c == '\n') c = '\r';
   const std::string dir = freshDir();
   writeFile(dir + "/gaps.rwl", text);
-  const Session r = runSession("gaps.rwl\n1\nn\n\n\n", dir);
+  const Session r = runSession(typed(readAndWrite("gaps.rwl", MEASUREMENTS_MENU)), dir);
   ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<std::string> shown = fromSummary(r.out);
   ASSERT_GE(shown.size(), 2u) << r.out;

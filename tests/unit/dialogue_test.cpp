@@ -5,8 +5,10 @@
 
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
+#include "support/folder.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
+#include "support/steps.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -27,7 +29,8 @@ bool hasCorrectedFile(const std::string& dir) {
 
 TEST(MainDialogue, SlashAloneAtTheFileNamePromptSaysGoodbyeAndWaits) {
   for (const char* answer : {"/", " / ", "/   "}) {
-    Session s = runSession(std::string(answer) + "\n\n");
+    Session s = runSession(typed({answer,  // the end
+                                  ""}));   // Return after the farewell
     EXPECT_EQ(s.status, 0);
     EXPECT_EQ(s.out, "\n\n" + kFilePrompt + answer + "\n HASTA LA BYE BYE, BABY!\n\n");
     EXPECT_FALSE(hasCorrectedFile(s.dir));
@@ -37,7 +40,12 @@ TEST(MainDialogue, SlashAloneAtTheFileNamePromptSaysGoodbyeAndWaits) {
 TEST(MainDialogue, AFileThatDoesNotOpenIsReportedWithTheWholeNameField) {
   std::string dir = freshDir();
   fs::create_directory(dir + "/adir");
-  Session s = runSession("\nnosuchfile\nadir\n/\n\n", dir);
+  Session s = runSession(typed({"",            // no name
+                                "nosuchfile",  // a name that opens nothing
+                                "adir",        // a directory
+                                "/",           // the end
+                                ""}),          // Return after the farewell
+                         dir);
   auto lines = splitLines(s.out);
   EXPECT_EQ(findLine(lines, " FILE NOT FOUND: " + std::string(40, ' ')), 4);
   EXPECT_NE(findLine(lines, " FILE NOT FOUND: nosuchfile" + std::string(30, ' ')), -1);
@@ -47,12 +55,34 @@ TEST(MainDialogue, AFileThatDoesNotOpenIsReportedWithTheWholeNameField) {
   EXPECT_EQ(s.status, 0);
 }
 
+TEST(MainDialogue, OnlySlashAloneLeavesAndANameThatOpensNothingIsShownWhole) {
+  const std::string dir = freshDir();
+  const std::string name50 = std::string(46, 'x') + ".rwl", huge(5000, 'y');
+  const Session s = runSession(typed({"/data/trees",  // a name that opens nothing
+                                      name50,         // one of 50 characters
+                                      huge,           // one of 5000
+                                      " / ",          // a slash between blanks: the end
+                                      ""}),           // Return after the farewell
+                               dir);
+  EXPECT_EQ(s.status, 0);
+  const std::vector<std::string> lines = splitLines(s.out);
+  EXPECT_GE(findLine(lines, " FILE NOT FOUND: " + platform::padTo("/data/trees", 40)), 0) << s.out;
+  EXPECT_GE(findLine(lines, " FILE NOT FOUND: " + name50), 0);
+  EXPECT_GE(findLine(lines, " FILE NOT FOUND: " + huge), 0);
+  EXPECT_EQ(countOf(s.out, " FILE NAME TO EXAMINE (/ TO EXIT)"), 4);
+  EXPECT_TRUE(s.out.ends_with("==>  / \n HASTA LA BYE BYE, BABY!\n\n")) << s.out;
+  EXPECT_TRUE(folder(dir).empty());
+  fs::remove_all(dir);
+}
+
 TEST(MainDialogue, ANameOfMoreThanFortyCharactersOpensTheFileOfThatWholeName) {
   std::string dir = freshDir();
   std::string name40 = std::string(36, 'n') + ".rwl";
   writeFile(dir + "/" + name40, "one line\n");
   writeFile(dir + "/" + name40 + "extra", "another line\n");
-  Session s = runSession(name40 + "extra\n/\n", dir);
+  Session s = runSession(typed({name40 + "extra",  // file name
+                                "/"}),            // the end, at the layout prompt
+                         dir);
   EXPECT_NE(s.out.find(" FIRST 10 LINES OF DATA FILE:\n another line" + std::string(68, ' ') + "\n"), std::string::npos);
 }
 
@@ -62,7 +92,9 @@ namespace {
 std::vector<std::string> expectPreview(const RunFile& f) {
   std::string dir = freshDir();
   place(f, dir);
-  Session s = runSession(f.name + "\n/\n", dir);
+  Session s = runSession(typed({f.name,  // file name
+                                "/"}),   // the end, at the layout prompt
+                         dir);
   auto lines = splitLines(s.out);
   int head = findLine(lines, " FIRST 10 LINES OF DATA FILE:");
   if (head == -1 || lines.size() < static_cast<std::size_t>(head) + 13) {
@@ -97,7 +129,9 @@ TEST(MainDialogue, AShortFileShowsItsLinesAndLongLinesAreCut) {
   std::string dir = freshDir();
   std::string longLine(100, 'x');
   writeFile(dir + "/three", "ABC     1900   100\nABC     1910   999\n" + longLine + "\n");
-  Session s = runSession("three\n1\n", dir, {}, 20);
+  Session s = runSession(typed({"three",  // file name
+                                "1"}),    // Tucson measurements, from the format menu
+                         dir, {}, 20);
   auto lines = splitLines(s.out);
   int head = findLine(lines, " FIRST 10 LINES OF DATA FILE:");
   ASSERT_NE(head, -1);
@@ -110,7 +144,9 @@ TEST(MainDialogue, AShortFileShowsItsLinesAndLongLinesAreCut) {
 TEST(MainDialogue, AnEmptyFileShowsTheHeadingAloneThenTheMenu) {
   std::string dir = freshDir();
   writeFile(dir + "/empty", "");
-  Session s = runSession("empty\n/\n", dir);
+  Session s = runSession(typed({"empty",  // file name
+                                "/"}),    // the end, at the format menu
+                         dir);
   EXPECT_NE(s.out.find(" FIRST 10 LINES OF DATA FILE:\n\n     Tree-ring measurement types"), std::string::npos);
   EXPECT_EQ(s.status, 0);
   EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);  // "/" in the menu ends the run without the farewell
@@ -121,17 +157,18 @@ void expectMeasurementPromptAnswers(const RunFile& f) {
   std::string dir = freshDir();
   place(f, dir);
   struct Case {
-    std::string answers;
+    Steps answers;  // at the measurement prompt
     int prompts;
     bool menu;
   } cases[] = {
-      {"\n", 1, false}, {"y\n", 1, false}, {"Yes\n", 1, false}, {"x\n1\nY\n", 3, false},
-      {"n\n", 1, true}, {"No\n", 1, true},
+      {{""}, 1, false}, {{"y"}, 1, false}, {{"Yes"}, 1, false},
+      {{"x", "1", "Y"}, 3, false},  // no answer, no answer, yes
+      {{"n"}, 1, true}, {{"No"}, 1, true},
   };
   for (const auto& c : cases) {
-    Session s = runSession(f.name + "\n" + c.answers + "/\n", dir);
-    EXPECT_EQ(countOf(s.out, "\n" + kMeasPrompt), c.prompts) << c.answers;
-    EXPECT_EQ(s.out.find(kMenuPrompt) != std::string::npos, c.menu) << c.answers;
+    Session s = runSession(typed(Steps{f.name} + c.answers + Steps{"/"}), dir);  // file name, answers, the end
+    EXPECT_EQ(countOf(s.out, "\n" + kMeasPrompt), c.prompts) << typed(c.answers);
+    EXPECT_EQ(s.out.find(kMenuPrompt) != std::string::npos, c.menu) << typed(c.answers);
   }
 }
 }  // namespace
@@ -141,7 +178,12 @@ RUN_FILE_TESTS(MainDialogue, MeasurementPromptAnswers, expectMeasurementPromptAn
 TEST(MainDialogue, CompactGuessHasNoDefault) {
   std::string dir = freshDir();
   writeFile(dir + "/c", "       3=N    1850=I ABC12345" + std::string(39, ' ') + " -2(16F5.0)~\n12345  700    1\n");
-  Session s = runSession("c\n\n\nn\n/\n", dir);
+  Session s = runSession(typed({"c",  // file name
+                                "",   // no answer
+                                "",   // no answer again
+                                "n",  // the compact guess declined
+                                "/"}),  // the end, at the format menu
+                         dir);
   EXPECT_EQ(countOf(s.out, "\n" + kCompactPrompt), 3);
   EXPECT_NE(s.out.find(kMenuPrompt), std::string::npos);
 }
@@ -151,13 +193,21 @@ void expectEndOfInputAtAnyPrompt(const RunFile& f) {
   std::string dir = freshDir();
   place(f, dir);
   writeFile(dir + "/c", "       3=N    1850=I ABC12345" + std::string(39, ' ') + " -2(16F5.0)~\n");
-  const std::string name = f.name + "\n";
-  const std::string scripts[] = {"", name, name + "n\n", name + "n\nH\n", "c\n", "nofile\n", "/\n"};
+  // Each ends at the prompt after its last step.
+  const std::string scripts[] = {
+      typed({}),                    // the file-name prompt
+      typed({f.name}),              // the measurement prompt
+      typed({f.name, "n"}),         // the format menu
+      typed({f.name, "n", "H"}),    // the format menu, asked again
+      typed({"c"}),                 // the compact prompt
+      typed({"nofile"}),            // the file-name prompt, asked again
+      typed({"/"}),                 // the wait after the farewell
+  };
   for (const auto& script : scripts) {
     Session s = runSession(script, dir, {}, 20);
     EXPECT_FALSE(s.timedOut) << script;
     // Only the wait after the farewell is the dialogue's own end.
-    const bool early = script != "/\n";
+    const bool early = script != typed({"/"});
     EXPECT_EQ(s.status, early ? platform::INPUT_ENDED : 0) << script;
     EXPECT_EQ(s.err.find("console input ended") != std::string::npos, early) << script;
     EXPECT_FALSE(hasCorrectedFile(dir)) << script;

@@ -1,7 +1,9 @@
-// The data file and the corrected file under odd names, links, odd files,
-// signals, failing system calls and a console that closes early, on the built
-// binary. Every case leaves the data file's bytes as they were, and the
-// corrected file absent, the older one, or whole.
+// Which files a run touches, and how it leaves them, on the built binary: the
+// data file is only read and stays byte for byte as it was; only the files
+// that the typed name names are written; the corrected file and a saved page
+// stand whole or not at all. Odd names, links, odd files, older files and
+// their modes, files left by a run that did not end, signals, failing system
+// calls and failing reads (injected with strace) in every reader.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,83 +11,37 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/textline.hpp"
+#include "support/folder.hpp"
 #include "support/readback.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
+#include "support/steps.hpp"
+#include "support/textfiles.hpp"
+#include "support/tucson_text.hpp"
+#include "support/xscreen.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
+
+// --- The run file under odd names, links, signals and failing calls ---------
 
 namespace {
 
 const std::string kFilePrompt = " FILE NAME TO EXAMINE (/ TO EXIT)           ==> ";
 const std::string kNotAFile = " NOT A REGULAR FILE (A DIRECTORY, DEVICE, FIFO OR SOCKET): ";
-const std::string kInputEnded = "ringex: console input ended before the dialogue did; no corrected file was written\n";
-// File name, Return at the layout prompt, no spline, no pick, Return at the farewell.
-std::string wholeRun(const std::string& name) { return name + "\n\nn\n\n\n"; }
-
-enum class Cor { Absent, Older, Whole };
-const std::string kOlder = "an older corrected file\n";
-
-// The names in dir, the session's own files left out.
-std::set<std::string> names(const std::string& dir) {
-  std::set<std::string> n;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (name != ".stdin" && name != ".stdout" && name != ".stderr") n.insert(name);
-  }
-  return n;
-}
-
-// A fresh directory with the run file in it.
-std::string withData(const RunFile& f) {
-  const std::string dir = freshDir("ringex-safety");
-  place(f, dir);
-  return dir;
-}
-
-// The data file in dir holds `text` byte for byte, the corrected file `cor` is
-// as `want` says (whole: it reads back as the data file), and no other file
-// has appeared.
-void expectSafe(const std::string& dir, const std::string& data, const std::string& text, const std::string& cor,
-                Cor want, const std::set<std::string>& before) {
-  EXPECT_TRUE(readFile(dir + "/" + data) == text) << "the data file changed";
-  const std::string path = dir + "/" + cor;
-  std::set<std::string> after = names(dir);
-  std::set<std::string> expected = before;
-  switch (want) {
-    case Cor::Absent:
-      EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
-      break;
-    case Cor::Older:
-      EXPECT_EQ(readFile(path), kOlder);
-      break;
-    case Cor::Whole: {
-      expected.insert(cor);
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
-      const std::string text = readFile(path);
-      EXPECT_EQ(text.substr(0, text.find("\r\n")), "CORRECTED RING-WIDTH DATA: " + platform::padTo(cor, 40));
-      const ReadBack back = readBack(path), original = readBack(dir + "/" + data);
-      EXPECT_FALSE(back.end);
-      EXPECT_EQ(back.ids, original.ids);
-      EXPECT_EQ(back.first, original.first);
-      EXPECT_EQ(back.last, original.last);
-      EXPECT_TRUE(back.milli == original.milli) << "values differ";
-      break;
-    }
-  }
-  EXPECT_EQ(after, expected) << "files left behind";
-}
 
 void namesThatOpenNoRegularFile(const RunFile& f) {
   struct Case {
@@ -117,7 +73,10 @@ void namesThatOpenNoRegularFile(const RunFile& f) {
         ASSERT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
       }
       const std::set<std::string> before = names(dir);
-      const Session s = runSession(c.typed + "\n/\n\n", dir, {}, 10);
+      const Session s = runSession(typed({c.typed,  // the name
+                                          "/",      // the end
+                                          ""}),     // Return after the farewell
+                                   dir, {}, 10);
       if (fd >= 0) close(fd);
       EXPECT_FALSE(s.timedOut);
       EXPECT_EQ(s.status, 0);
@@ -167,7 +126,7 @@ void anEarlierCorrectedFileThatIsALink(const RunFile& f) {
     const std::string dir = withData(f);
     c.setUp(dir);
     const std::set<std::string> before = names(dir);
-    const Session s = runSession(wholeRun(c.typed), dir);
+    const Session s = runSession(typed(readAndWrite(c.typed)), dir);
     EXPECT_EQ(s.status, c.status) << s.out;
     const std::string cor = c.typed + "_COR";
     if (c.message.empty()) {
@@ -190,20 +149,14 @@ void anEarlierCorrectedFileThatIsALink(const RunFile& f) {
   }
 }
 
-// strace and its arguments before the binary. LeakSanitizer (of the sanitizer
-// build) cannot work under a tracer; faults are left to the run's own handling.
-std::vector<std::string> strace(std::vector<std::string> args) {
-  args.insert(args.begin(), {"strace", "-E", "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"});
-  return args;
-}
-
 // The run of wholeRun on the file traced, once for each file: the ordinal,
 // among all its write calls, of the second write to the temporary corrected file.
 int secondWriteToTheCorrectedFile(const RunFile& f) {
   static std::map<std::string, int> ordinals;
   if (ordinals.count(f.name) == 0) ordinals[f.name] = [&] {
     const std::string dir = withData(f);
-    const Session s = runSession(wholeRun(f.name), dir, {}, 60, {strace({"-o", "trace", "-e", "trace=openat,write"}), {}});
+    const Session s = runSession(typed(readAndWrite(f.name)), dir, {}, 60,
+                                 {underStrace({"-o", "trace", "-e", "trace=openat,write"}), {}});
     if (s.status != 0) return -1;
     std::istringstream trace(readFile(dir + "/trace"));
     std::string fd, line;
@@ -278,8 +231,8 @@ void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
     const std::set<std::string> before = names(dir);
     std::vector<std::string> under = c.under;
     if (!inject.empty())
-      for (const std::string& arg : strace({"-o", "/dev/null", "-e", inject})) under.push_back(arg);
-    const Session s = runSession(wholeRun(f.name), dir, {}, 60, {under, {}});
+      for (const std::string& arg : underStrace({"-o", "/dev/null", "-e", inject})) under.push_back(arg);
+    const Session s = runSession(typed(readAndWrite(f.name)), dir, {}, 60, {under, {}});
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
     EXPECT_EQ(s.signal, c.signal);
     // An interruption says whether the corrected file stands.
@@ -306,8 +259,8 @@ void anUnfinishedCorrectedFileThatCannotBeRemoved(const RunFile& f) {
   const std::string dir = withData(f);
   writeFile(dir + "/" + cor, kOlder);
   const std::string inject = "inject=write:error=ENOSPC:when=" + std::to_string(secondWriteToTheCorrectedFile(f));
-  const Session s = runSession(wholeRun(f.name), dir, {}, 60,
-                               {strace({"-o", "/dev/null", "-e", inject, "-e", "inject=unlink:error=EROFS"}), {}});
+  const Session s = runSession(typed(readAndWrite(f.name)), dir, {}, 60,
+                               {underStrace({"-o", "/dev/null", "-e", inject, "-e", "inject=unlink:error=EROFS"}), {}});
   EXPECT_EQ(s.status, 1);
   std::set<std::string> left = names(dir);
   left.erase(f.name);
@@ -322,62 +275,14 @@ void anUnfinishedCorrectedFileThatCannotBeRemoved(const RunFile& f) {
   fs::remove_all(dir);
 }
 
-void aByteOrderMarkIsPassedOver(const RunFile& f) {
-  // The same run on the file and on a copy that begins with a UTF-8 byte-order
-  // mark: the same guess, preview, list and corrected file.
-  const std::string plain = withData(f), marked = freshDir("ringex-bom");
-  writeFile(marked + "/" + f.name, "\xEF\xBB\xBF" + f.text);
-  const Session a = runSession(wholeRun(f.name), plain), b = runSession(wholeRun(f.name), marked);
-  ASSERT_EQ(a.status, 0) << a.out;
-  EXPECT_EQ(b.status, 0);
-  EXPECT_NE(findLine(splitLines(b.out), listedLine(1, f.one)), -1) << b.out;
-  EXPECT_EQ(b.out, a.out);
-  EXPECT_TRUE(readFile(marked + "/" + f.name + "_COR") == readFile(plain + "/" + f.name + "_COR"));
-  fs::remove_all(plain);
-  fs::remove_all(marked);
-}
-
-// `failing` names a file of more years than the table holds, and holds it.
-void consoleInputThatEndsEarly(const RunFile& f, const std::string& failing, const std::string& failingText) {
-  struct Case {
-    const char* what;
-    std::string file, text, typed;
-    int status;
-    Cor cor;
-  };
-  const std::string& n = f.name;
-  const Case cases[] = {
-      {"at the layout prompt", n, f.text, n + "\n", 3, Cor::Absent},
-      {"in the middle of a line", n, f.text, n + "\n\nn\n3", 3, Cor::Absent},
-      {"at HIT RETURN TO CONTINUE", n, f.text, n + "\n\nn\n3\n\n", 3, Cor::Absent},
-      {"at the examination prompt", n, f.text, n + "\n\nn\n3\n\n\nc\n", 3, Cor::Absent},
-      // The dialogue's own ends: the wait for Return keeps their status.
-      {"after the farewell at the file-name prompt", n, f.text, "/\n", 0, Cor::Absent},
-      {"after the farewell with the corrected file", n, f.text, n + "\n\nn\n\n", 0, Cor::Whole},
-      {"after Q", n, f.text, n + "\n\nn\n3\n\n\nc\nq\n", 0, Cor::Absent},
-      {"after a reading failure", failing, failingText, failing + "\n\n", 1, Cor::Absent},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string dir = withData(f);
-    writeFile(dir + "/" + c.file, c.text);
-    const std::set<std::string> before = names(dir);
-    const Session s = runSession(c.typed, dir, {{"DISPLAY", ""}});
-    EXPECT_EQ(s.status, c.status) << s.out;
-    EXPECT_EQ(s.err.find(kInputEnded) != std::string::npos, c.status == 3) << s.err;
-    expectSafe(dir, c.file, c.text, c.file + "_COR", c.cor, before);
-    fs::remove_all(dir);
-  }
-}
-
 void aCorrectedNameThatCannotBeLookedAt(const RunFile& f) {
   // The typed name is a link to link.rwl_COR, which holds the data: when the
   // look at link.rwl_COR fails, it is not taken for another file and replaced.
   const std::string dir = withData(f);
   fs::rename(dir + "/" + f.name, dir + "/link.rwl_COR");
   fs::create_symlink("link.rwl_COR", dir + "/link.rwl");
-  const std::vector<std::string> traced = strace({"-o", "trace", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat"});
-  ASSERT_EQ(runSession(wholeRun("link.rwl"), dir, {}, 60, {traced, {}}).status, 1);
+  const std::vector<std::string> traced = underStrace({"-o", "trace", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat"});
+  ASSERT_EQ(runSession(typed(readAndWrite("link.rwl")), dir, {}, 60, {traced, {}}).status, 1);
   // The ordinal of the look at the entry itself, the link not followed.
   std::istringstream trace(readFile(dir + "/trace"));
   int calls = 0, look = 0;
@@ -392,8 +297,10 @@ void aCorrectedNameThatCannotBeLookedAt(const RunFile& f) {
   fs::remove(dir + "/trace");
   const std::set<std::string> before = names(dir);
   const std::string inject = "inject=newfstatat,lstat:error=EIO:when=" + std::to_string(look);
-  const Session s = runSession(wholeRun("link.rwl"), dir, {}, 60,
-                               {strace({"-o", "/dev/null", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat", "-e", inject}), {}});
+  const Session s = runSession(typed(readAndWrite("link.rwl")), dir, {}, 60,
+                               {underStrace({"-o", "/dev/null", "-P", "link.rwl_COR", "-e", "trace=newfstatat,lstat",
+                                             "-e", inject}),
+                                {}});
   EXPECT_EQ(s.status, 1) << s.out;
   EXPECT_TRUE(s.out.ends_with(" *** Cannot create the corrected file link.rwl_COR: Input/output error\n")) << s.out;
   EXPECT_EQ(names(dir), before);
@@ -436,8 +343,15 @@ void aPlotFileNameThatIsALinkOrNoFile(const RunFile& f) {
     const std::string dir = withData(f);
     c.setUp(dir);
     const std::string name = c.typed + "_DATA.PLTS";
-    // To the first plot, a save, on to the end without a correction.
-    const Session s = runSession(c.typed + "\n\nn\n3\n\n\ns\nc\n\n\n\n", dir, {{"DISPLAY", ""}}, 20);
+    const Session s = runSession(typed(Steps{c.typed,  // the name
+                                             "",       // Tucson measurements: yes
+                                             "n"} +    // no spline
+                                       pickAlone(3) +
+                                       Steps{"s",   // save the plot
+                                             "c",   // continue at the plot options menu
+                                             ""} +  // no option: back to the selection
+                                       WRITE_AND_LEAVE),
+                                 dir, NO_SCREEN, 20);
     EXPECT_FALSE(s.timedOut);
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << s.out;
@@ -458,35 +372,6 @@ void aPlotFileNameThatIsALinkOrNoFile(const RunFile& f) {
   }
 }
 
-void aStandardOutputThatCannotBeWritten(const RunFile& f) {
-  // The dialogue goes on to its end and the corrected file is written; the
-  // lost transcript is said on standard error and in the status.
-  struct Case {
-    const char* what;
-    std::string redirect, typed, reason;
-    int status;
-    Cor cor;
-  } cases[] = {
-      {"a full disk", ">/dev/full", wholeRun(f.name), "No space left on device", 4, Cor::Whole},
-      {"closed", ">&-", wholeRun(f.name), "Bad file descriptor", 4, Cor::Whole},
-      {"a full disk, then input ends", ">/dev/full", f.name + "\n", "No space left on device", 3, Cor::Absent},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string dir = withData(f);
-    const std::set<std::string> before = names(dir);
-    const Session s = runSession(c.typed, dir, {}, 60, {{"sh", "-c", "exec \"$0\" " + c.redirect}, {}});
-    EXPECT_EQ(s.status, c.status) << s.err;
-    EXPECT_NE(s.err.find("ringex: standard output could not be written (" + c.reason +
-                         "): the run's messages are lost\n"),
-              std::string::npos)
-        << s.err;
-    EXPECT_EQ(s.err.find(kInputEnded) != std::string::npos, c.status == 3) << s.err;
-    expectSafe(dir, f.name, f.text, f.name + "_COR", c.cor, before);
-    fs::remove_all(dir);
-  }
-}
-
 }  // namespace
 
 RUN_FILE_TESTS(FileSafety, NamesThatOpenNoRegularFileAreRefusedAndAskedAgain, namesThatOpenNoRegularFile)
@@ -494,17 +379,488 @@ RUN_FILE_TESTS(FileSafety, AnEarlierCorrectedFileThatIsALinkIsReplacedOrTheRunRe
 RUN_FILE_TESTS(FileSafety, ASignalOrAFailureWhileTheCorrectedFileIsWrittenLeavesTheOlderOneOrTheWholeNewOne,
                aSignalOrAFailureWhileTheCorrectedFileIsWritten)
 RUN_FILE_TESTS(FileSafety, AnUnfinishedCorrectedFileThatCannotBeRemovedIsNamed, anUnfinishedCorrectedFileThatCannotBeRemoved)
-RUN_FILE_TESTS(FileSafety, AByteOrderMarkIsPassedOver, aByteOrderMarkIsPassedOver)
 RUN_FILE_TESTS(FileSafety, ACorrectedNameThatCannotBeLookedAtIsNotWritten, aCorrectedNameThatCannotBeLookedAt)
 RUN_FILE_TESTS(FileSafety, APlotFileNameThatIsALinkOrNoFileIsReplacedAndTheDataFileNeverWritten,
                aPlotFileNameThatIsALinkOrNoFile)
-RUN_FILE_TESTS(FileSafety, AStandardOutputThatCannotBeWrittenIsNoCleanEnd, aStandardOutputThatCannotBeWritten)
 
-TEST(FileSafety, ConsoleInputThatEndsEarlyIsReportedWithStatusThree) {
-  consoleInputThatEndsEarly(madeUpSite(), "ancient.rwl", readFile(fixturePath("tucson/ancient.rwl")));
+// --- Small files of the test's own: every name as typed, refusals that stand
+// from the start, the older files' modes, saved pages and files left by a run
+// that did not end. The folder is compared entry by entry, bytes and modes.
+
+namespace {
+
+// A measurement series of the given values (0.01 mm) from `first`, ended by 999.
+std::string series(const std::string& id, int first, const std::vector<int>& values) {
+  std::string text;
+  std::size_t at = 0;
+  for (int year = first; at <= values.size(); year = year - (year % 10 + 10) % 10 + 10) {
+    std::vector<int> line;
+    const int room = year == first ? ringex::decadeCount(year) : 10;
+    while (static_cast<int>(line.size()) < room && at <= values.size())
+      line.push_back(at < values.size() ? values[at++] : (++at, 999));
+    text += meas(id, year, line);
+  }
+  return text;
 }
 
-TEST(FileSafety, ConsoleInputThatEndsEarlyIsReportedWithStatusThreeOnAPublicFile) {
+std::vector<int> counting(int from, int n) {
+  std::vector<int> v;
+  for (int i = 0; i < n; ++i) v.push_back(from + i);
+  return v;
+}
+
+// Three series: A01 1900-1919, B02 1905-1924, C03 1910-1929.
+const std::string kSite = series("A01", 1900, counting(100, 20)) + series("B02", 1905, counting(200, 20)) +
+                          series("C03", 1910, counting(300, 20));
+
+// From the file name to the end: series 1 picked and shown (no screen: the
+// menu follows at once), the plot saved, or what `atTheMenu` says done at its
+// menu, the ring of `year` deleted, the corrected file written.
+std::string correcting(const std::string& name, const Steps& atTheMenu = {"s"}, int year = 1905) {
+  return typed(Steps{name,    // file name
+                     "",      // Tucson measurements: yes
+                     "n"} +   // no spline
+               pickAlone(1) +
+               atTheMenu +    // at the plot options menu: "s" saves the plot
+               correction("d", 1, year, "A") + WRITE_AND_LEAVE);
+}
+
+// The values of A01 after that deletion, in thousandths.
+std::vector<long> a01Corrected() {
+  std::vector<long> v;
+  for (int i = 0; i < 20; ++i)
+    if (i != 5) v.push_back((100 + i) * 10L);
+  return v;
+}
+
+// The summary line of the reading.
+int summaryLine(const std::vector<std::string>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(" series from ") != std::string::npos) return static_cast<int>(i);
+  return -1;
+}
+
+// The corrected file holds the site with the deletion in A01.
+void expectCorrected(const std::string& path) {
+  const ReadBack back = readBack(path);
+  ASSERT_FALSE(back.end.has_value()) << path << back.transcript;
+  ASSERT_EQ(back.ids, (std::vector<std::string>{"A01     ", "B02     ", "C03     "}));
+  EXPECT_EQ(back.last[0], 1918);
+  EXPECT_EQ(back.milli[0], a01Corrected());
+  EXPECT_EQ(back.milli[1].size(), 20u);
+}
+
+bool isRoot() { return geteuid() == 0; }
+
+// The first line of a file, its CR LF end removed; empty for an empty file.
+std::string firstLine(const std::string& path) {
+  const std::string text = readFile(path);
+  return text.substr(0, text.find("\r\n"));
+}
+
+}  // namespace
+
+TEST(FileSafety, TheWholeTypedNameNamesTheDataFileTheCorrectedFileAndThePlot) {
+  const std::string name40 = std::string(36, 'n') + ".rwl", name45 = name40 + "extra";
+  const std::string other = series("OTHER1", 1950, counting(500, 30));
+  {
+    SCOPED_TRACE("a name of 45 characters beside the file of its first 40");
+    const std::string dir = freshDir();
+    writeFile(dir + "/" + name40, other);
+    writeFile(dir + "/" + name45, kSite);
+    const Folder before = folder(dir);
+    const Session s = runSession(correcting(name45), dir, NO_SCREEN);
+    EXPECT_EQ(s.status, 0) << s.out;
+    EXPECT_EQ(changed(before, folder(dir)), (std::set<std::string>{name45 + "_COR", name45 + "_DATA.PLTS"}));
+    expectCorrected(dir + "/" + name45 + "_COR");
+    EXPECT_EQ(firstLine(dir + "/" + name45 + "_COR"), "CORRECTED RING-WIDTH DATA: " + name45 + "_COR");
+    EXPECT_EQ(readFile(dir + "/" + name45 + "_DATA.PLTS").rfind("%!PS-Adobe", 0), 0u);
+    fs::remove_all(dir);
+  }
+  {
+    SCOPED_TRACE("the earlier corrected file of a name of 40 characters, corrected again");
+    const std::string dir = freshDir();
+    writeFile(dir + "/" + name40, kSite);
+    ASSERT_EQ(runSession(correcting(name40), dir, NO_SCREEN).status, 0);
+    const Folder before = folder(dir);
+    // Its A01 now runs to 1918: 1906 (the value 107) goes too.
+    const Session s = runSession(correcting(name40 + "_COR", {}, 1906), dir, NO_SCREEN);
+    EXPECT_EQ(s.status, 0) << s.out;
+    EXPECT_EQ(changed(before, folder(dir)), std::set<std::string>{name40 + "_COR_COR"});
+    const ReadBack twice = readBack(dir + "/" + name40 + "_COR_COR");
+    std::vector<long> expected = a01Corrected();
+    expected.erase(expected.begin() + 6);
+    ASSERT_FALSE(twice.end.has_value()) << twice.transcript;
+    EXPECT_EQ(twice.milli[0], expected);
+    fs::remove_all(dir);
+  }
+  {
+    SCOPED_TRACE("an absolute path typed in another folder");
+    const std::string data = freshDir(), here = freshDir();
+    writeFile(data + "/site.rwl", kSite);
+    const std::string path = data + "/site.rwl";
+    const Folder before = folder(data);
+    const Session s = runSession(correcting(path), here, NO_SCREEN);
+    EXPECT_EQ(s.status, 0) << s.out;
+    EXPECT_TRUE(folder(here).empty());
+    EXPECT_EQ(changed(before, folder(data)), (std::set<std::string>{"site.rwl_COR", "site.rwl_DATA.PLTS"}));
+    expectCorrected(path + "_COR");
+    EXPECT_EQ(firstLine(path + "_COR"), "CORRECTED RING-WIDTH DATA: " + platform::padOut(path + "_COR", 40));
+    fs::remove_all(data);
+    fs::remove_all(here);
+  }
+}
+
+TEST(FileSafety, ARefusalThatStandsFromTheStartComesBeforeAnyWork) {
+  const std::string tail = " does not fit the columns of the corrected file";
+  const std::string longName = std::string(246, 's') + ".rwl";  // 250 characters: no room for ".XXXXXX"
+  struct Case {
+    const char* what;
+    std::string name, data;
+    std::function<void(const std::string& dir, const std::string& path)> setUp;
+    std::vector<std::string> said;  // the lines after the summary line
+    bool unprivileged = false;      // run as nobody when the test runs as root
+  } cases[] = {
+      {"the corrected file's name is a directory", "site.rwl", kSite,
+       [](const std::string&, const std::string& p) { fs::create_directory(p + "_COR"); },
+       {" *** Cannot write the corrected file data/site.rwl_COR: Is a directory"}},
+      {"the corrected file's name is a hard link of the data file", "site.rwl", kSite,
+       [](const std::string&, const std::string& p) { fs::create_hard_link(p, p + "_COR"); },
+       {" *** The corrected file data/site.rwl_COR is the data file itself: nothing is written"}},
+      {"an older corrected file made read-only", "site.rwl", kSite,
+       [](const std::string&, const std::string& p) {
+         writeFile(p + "_COR", "an older corrected file\n");
+         chmod((p + "_COR").c_str(), 0444);
+       },
+       {" *** Cannot write the corrected file data/site.rwl_COR: it is read-only"}},
+      {"a folder that cannot be written", "site.rwl", kSite,
+       [](const std::string& d, const std::string&) { chmod(d.c_str(), 0555); },
+       {" *** Cannot create the corrected file data/site.rwl_COR: Permission denied"}, true},
+      {"a name that leaves no room for the temporary file's", longName, kSite, {},
+       {" *** Cannot create the corrected file data/" + longName + "_COR: File name too long"}},
+      {"a value of 1000 mm in a header-described series", "site.rwl",
+       kSite + platform::padTo("HDR00002 DESCRIBED SERIES", 79) + "#\n" + "N        3      1905  (3F10.4)\n" +
+           "    1.2345 1234.5678  999.9994\n",
+       {},
+       {" *** Series HDR00002, year 1906: the value 1234.5677" + tail,
+        " *** No corrected file is written: 1 number does not fit its layout"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The data in a folder of its own, which the run looks at from the one above.
+    const std::string run = freshDir(), dir = run + "/data";
+    fs::create_directory(dir);
+    chmod(run.c_str(), 0755);
+    const std::string path = dir + "/" + c.name;
+    writeFile(path, c.data);
+    if (c.setUp) c.setUp(dir, path);
+    Launch launch;
+    if (c.unprivileged && isRoot()) launch.under = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const Folder before = folder(dir);
+    // What would follow: no spline, a pick, a deletion and the end.
+    const Session s =
+        runSession(correcting("data/" + c.name, {}), run, NO_SCREEN, 60, launch);
+    EXPECT_EQ(s.status, 1) << s.out << s.err;
+    const std::vector<std::string> lines = splitLines(s.out);
+    const int summary = summaryLine(lines);
+    ASSERT_GE(summary, 0) << s.out;
+    for (std::size_t k = 0; k < c.said.size(); ++k)
+      EXPECT_EQ(lines.at(static_cast<std::size_t>(summary) + 1 + k), c.said[k]);
+    EXPECT_EQ(countOf(s.out, "SPLINE BEFORE EXAMINATION"), 0);
+    EXPECT_EQ(changed(before, folder(dir)), std::set<std::string>{});
+    chmod(dir.c_str(), 0755);
+    fs::remove_all(run);
+  }
+}
+
+TEST(FileSafety, TheEndChecksAgainWhatChangedDuringTheSession) {
+  // The console is a FIFO: the answers up to the selection prompt, then a
+  // directory takes the corrected file's name, then the rest.
+  const std::string dir = freshDir();
+  writeFile(dir + "/site.rwl", kSite);
+  const std::string fifo = dir + "/.console";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Session s;
+  std::thread run([&] { s = runSession("", dir, NO_SCREEN, 30, {{}, fifo}); });
+  const int console = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(console, 0);
+  const std::string first = typed({"site.rwl",  // file name
+                                   "",          // Tucson measurements: yes
+                                   "n"});       // no spline
+  ASSERT_EQ(write(console, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (readFile(dir + "/.stdout").find("Sequence number") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  fs::create_directory(dir + "/site.rwl_COR");
+  const std::string rest = typed(WRITE_AND_LEAVE);
+  EXPECT_EQ(write(console, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+  close(console);
+  run.join();
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_TRUE(s.out.ends_with(" *** Cannot write the corrected file site.rwl_COR: Is a directory\n")) << s.out;
+  fs::remove(fifo);
+  const Folder after = folder(dir);
+  EXPECT_EQ(after.size(), 2u);
+  EXPECT_TRUE(fs::is_empty(dir + "/site.rwl_COR"));
+  EXPECT_EQ(after.at("site.rwl").bytes, kSite);
+  fs::remove_all(dir);
+}
+
+TEST(FileSafety, TheNewCorrectedFileTakesTheOlderOnesPermissions) {
+  struct Case {
+    unsigned mode;
+    bool nobodys;  // the older file belongs to nobody (user and group 65534)
+  } cases[] = {{0600, false}, {0640, false}, {0664, false}, {0755, false}, {0640, true}, {0600, true}};
+  for (const auto& c : cases) {
+    if (c.nobodys && !isRoot()) continue;  // only root gives a file to another
+    SCOPED_TRACE(std::to_string(c.mode) + (c.nobodys ? " of nobody's" : ""));
+    const std::string dir = freshDir();
+    writeFile(dir + "/site.rwl", kSite);
+    const std::string cor = dir + "/site.rwl_COR";
+    writeFile(cor, "an older corrected file\n");
+    ASSERT_EQ(chmod(cor.c_str(), c.mode), 0);
+    if (c.nobodys) {
+      ASSERT_EQ(chown(cor.c_str(), 65534, 65534), 0);
+    }
+    struct stat older {};
+    ASSERT_EQ(stat(cor.c_str(), &older), 0);
+    const Session s = runSession(correcting("site.rwl"), dir, NO_SCREEN);
+    EXPECT_EQ(s.status, 0) << s.out;
+    expectCorrected(cor);
+    struct stat now {};
+    ASSERT_EQ(stat(cor.c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode & 07777, c.mode);
+    EXPECT_EQ(now.st_gid, older.st_gid);
+    EXPECT_EQ(now.st_uid, older.st_uid);
+    fs::remove_all(dir);
+  }
+}
+
+TEST(FileSafety, APlotPageTakesItsNameOnlyWhenItIsWhole) {
+  const std::string page = "site.rwl_DATA.PLTS";
+  const std::string older = "%!PS-Adobe-2.0 EPSF-2.0\n% an older whole page\n%%EOF\n";
+  // One series of 500 years: a page of some 15 KB.
+  std::vector<int> values;
+  for (int i = 0; i < 500; ++i) values.push_back(100 + (i * 37) % 200);
+  const std::string kLong = series("LONG01", 1500, values);
+  // To the first plot (no screen), typed settings, a save, on to the end.
+  const auto saving = [](const Steps& settings) {
+    return typed(Steps{"site.rwl",  // file name
+                       "",          // Tucson measurements: yes
+                       "n"} +       // no spline
+                 pickAlone(1) +
+                 settings +         // at the plot options menu
+                 Steps{"s",         // save the plot
+                       "c",         // continue at the plot options menu
+                       ""} +        // no option: back to the selection
+                 WRITE_AND_LEAVE);
+  };
+  const Steps tooFineTicks = {"16",       // max. y
+                             "100000"};  // to 100000
+  struct Case {
+    const char* what;
+    std::string script;
+    std::function<void(const std::string& dir)> setUp;
+    std::string failure;  // the line after the save; empty: the page is saved
+    std::vector<std::string> under = {};
+    std::string data = kSite;
+  } cases[] = {
+      {"a drawing refused for too fine ticks", saving(tooFineTicks),
+       [&](const std::string& d) { writeFile(d + "/" + page, older); },
+       "             *** The drawing failed: pldtik: magnitude of specified tick spacing is much too small"},
+      {"the same with a link of that name", saving(tooFineTicks),
+       [&](const std::string& d) {
+         writeFile(d + "/other.ps", older);
+         fs::create_symlink("other.ps", d + "/" + page);
+       },
+       "             *** The drawing failed: pldtik: magnitude of specified tick spacing is much too small"},
+      {"a page past the file size limit", saving({}), [&](const std::string& d) { writeFile(d + "/" + page, older); },
+       "             *** The drawing failed: the plot file was not written whole: File too large",
+       // 10 KiB: more than the transcript and the corrected file, less than the page.
+       {"sh", "-c", "ulimit -f 20 && exec \"$0\""}, kLong},
+      {"a whole page, over an older one of mode 0600", saving({}),
+       [&](const std::string& d) {
+         writeFile(d + "/" + page, older);
+         chmod((d + "/" + page).c_str(), 0600);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = freshDir();
+    writeFile(dir + "/site.rwl", c.data);
+    c.setUp(dir);
+    const Folder before = folder(dir);
+    const Session s = runSession(c.script, dir, NO_SCREEN, 60, {c.under, {}});
+    EXPECT_EQ(s.status, 0) << s.out << s.err;
+    const Folder after = folder(dir);
+    const std::vector<std::string> lines = splitLines(s.out);
+    const int save = findLine(lines, std::string(15, ' ') + " enter option number > s");
+    ASSERT_GE(save, 0) << s.out;
+    if (c.failure.empty()) {
+      EXPECT_EQ(lines.at(static_cast<std::size_t>(save) + 1), "");
+      EXPECT_EQ(lines.at(static_cast<std::size_t>(save) + 3), std::string(15, ' ') + "|************* plot options menu *************|");
+      EXPECT_EQ(changed(before, after), (std::set<std::string>{"site.rwl_COR", page}));
+      const Entry& saved = after.at(page);
+      EXPECT_EQ(saved.bytes.rfind("%!PS-Adobe", 0), 0u);
+      EXPECT_NE(saved.bytes.find("%%Page: 1 1"), std::string::npos);
+      EXPECT_NE(saved.bytes.find("%%EOF"), std::string::npos);
+      EXPECT_EQ(saved.mode, 0600u);
+    } else {
+      EXPECT_EQ(lines.at(static_cast<std::size_t>(save) + 2), c.failure) << s.out;
+      EXPECT_EQ(changed(before, after), std::set<std::string>{"site.rwl_COR"});
+    }
+    fs::remove_all(dir);
+  }
+}
+
+TEST(FileSafety, AFileLeftByARunThatDidNotEndIsNamedByTheNextAndLeftAlone) {
+  const std::string dir = freshDir();
+  writeFile(dir + "/site.rwl", kSite);
+  // The first run is killed as its corrected file is put on disk: its
+  // temporary file stands.
+  const Session killed = runSession(typed(readAndWrite("site.rwl")), dir, NO_SCREEN, 60,
+                                    {underStrace({"-o", "/dev/null", "-e", "inject=fsync:signal=SIGKILL"}), {}});
+  EXPECT_EQ(killed.signal, SIGKILL);
+  std::vector<std::string> left;
+  for (const auto& [name, entry] : folder(dir))
+    if (name.starts_with("site.rwl_COR.")) left.push_back(name);
+  ASSERT_EQ(left.size(), 1u);
+  // One of a save, and names that are no temporary file of this data file.
+  writeFile(dir + "/site.rwl_DATA.PLTS.a1B2c3", "%!PS-Adobe cut short");
+  for (const char* decoy : {"site.rwl_COR.tmp", "site.rwl_COR.a1b2c3d", "other.rwl_COR.a1b2c3", "site.rwl_COR.a1b2-3"})
+    writeFile(dir + "/" + decoy, "not a leftover");
+  left.push_back("site.rwl_DATA.PLTS.a1B2c3");
+  const Folder before = folder(dir);
+  const Session s = runSession(correcting("site.rwl"), dir, NO_SCREEN);
+  EXPECT_EQ(s.status, 0) << s.out;
+  const std::vector<std::string> lines = splitLines(s.out);
+  const int summary = summaryLine(lines);
+  ASSERT_GE(summary, 0) << s.out;
+  for (std::size_t k = 0; k < left.size(); ++k)
+    EXPECT_EQ(lines.at(static_cast<std::size_t>(summary) + 1 + k),
+              " *** Left unfinished by an earlier run, and not removed: " + left[k]);
+  EXPECT_EQ(countOf(s.out, "Left unfinished"), 2);
+  EXPECT_EQ(changed(before, folder(dir)), (std::set<std::string>{"site.rwl_COR", "site.rwl_DATA.PLTS"}));
+  expectCorrected(dir + "/site.rwl_COR");
+  fs::remove_all(dir);
+}
+
+// --- Failing reads --------------------------------------------------------
+
+namespace {
+
+
+// Which read of the data file fails first: the first one that starts at or
+// past the file's first 64 KiB (what one buffer fill holds), or the last one.
+enum class Failing { PastFirstBuffer, Last };
+
+// The number (from 1) of the chosen read of the data file, from a run under
+// strace that fails nothing and logs every read of that file.
+int readNumber(const std::string& name, const std::string& data, const std::string& input, Failing which) {
+  Site dry = site(name, data, false);
+  const std::string log = dry.dir + "/.strace";
+  runSession(input, dry.dir, {}, 60, {underStrace({"-f", "-o", log, "-P", dry.path(), "-e", "trace=read,lseek"}), {}});
+  long offset = 0;
+  int reads = 0, chosen = 0;
+  for (const std::string& l : splitLines(readFile(log))) {
+    const std::size_t eq = l.rfind("= ");
+    if (eq == std::string::npos) continue;
+    const long result = std::atol(l.c_str() + eq + 2);
+    if (l.find(" lseek(") != std::string::npos) {
+      offset = result;
+    } else if (l.find(" read(") != std::string::npos) {
+      ++reads;
+      if (chosen == 0 && which == Failing::PastFirstBuffer && offset >= 65536) chosen = reads;
+      offset += result > 0 ? result : 0;
+    }
+  }
+  return which == Failing::Last ? reads : chosen;
+}
+
+struct ReadErrorCase {
+  const char* what;
+  std::string name, data, input;
+  Failing failing;
+};
+
+// The Tucson reader's cases, on a run file of more than 64 KiB.
+std::vector<ReadErrorCase> tucsonReadErrors(const RunFile& f) {
+  const std::string tucson = typed(readAndWrite(f.name));
+  // A text line longer than one buffer fill: the format guess reads past 64 KiB
+  // on line 1; with it as line 9, the preview does.
+  const std::string longText = "A TEXT LINE " + std::string(70000, 'x');
+  return {
+      {"Tucson reader, in the middle of the file", f.name, f.text, tucson, Failing::PastFirstBuffer},
+      {"Tucson reader, where the end of the file would be", f.name, f.text, tucson, Failing::Last},
+      {"format guess", f.name, longText + "\n" + f.text, tucson, Failing::PastFirstBuffer},
+      {"preview", f.name, withLine(f.text, 9, longText + "\n" + splitLines(f.text)[8]), tucson,
+       Failing::PastFirstBuffer},
+  };
+}
+
+void expectReadErrorsEndTheRun(const std::vector<ReadErrorCase>& cases) {
+  ASSERT_TRUE(haveStrace()) << "strace is needed (make deps)";
+  for (const auto& c : cases) {
+    const int n = readNumber(c.name, c.data, c.input, c.failing);
+    ASSERT_GT(n, 0) << c.what;
+    Site s = site(c.name, c.data);
+    const Session r = runSession(c.input, s.dir, {}, 60,
+                                 {underStrace({"-f", "-o", "/dev/null", "-P", s.path(), "-e", "trace=read", "-e",
+                                               "inject=read:error=EIO:when=" + std::to_string(n) + "+"}),
+                                  {}});
+    EXPECT_EQ(r.status, 1) << c.what << "\n" << r.out;
+    EXPECT_EQ(lastShown(r), " *** Read error on " + c.name + ": Input/output error") << c.what << "\n" << r.out;
+    EXPECT_EQ(countOf(r.out, "series from"), 0) << c.what;
+    expectOlderKept(s, c.what);
+  }
+}
+
+}  // namespace
+
+TEST(FileSafety, AReadErrorEndsTheRunInEveryReader) {
+  const std::vector<std::string> hashed = splitLines(fixture("layouts/hashed.rwl"));
+  std::vector<ReadErrorCase> cases = tucsonReadErrors(madeUpSite());
+  const ReadErrorCase others[] = {
+      {"header-described series, looking for its header", "hashed.rwl", joinLines({hashed.begin(), hashed.begin() + 4}),
+       typed(readAndWrite("hashed.rwl", MEASUREMENTS_MENU)), Failing::Last},
+      {"header-described series, in its values", "hashed.rwl",
+       joinLines({hashed.begin(), hashed.begin() + 6}), typed(readAndWrite("hashed.rwl", MEASUREMENTS_MENU)),
+       Failing::Last},
+      {"CRU reader, looking for a header", "site.cru", fixture("layouts/site.cru"),
+       typed(readAndWrite("site.cru", CRU_MENU)), Failing::Last},
+      {"CRU reader, in the data lines", "site.cru", withoutLastLine(fixture("layouts/site.cru")),
+       typed(readAndWrite("site.cru", CRU_MENU)), Failing::Last},
+      {"compact reader, looking for a header", "site.cdf", fixture("layouts/site.cdf"),
+       typed(readAndWrite("site.cdf", COMPACT_GUESS)), Failing::Last},
+      {"compact reader, in the values", "site.cdf", withoutLastLine(fixture("layouts/site.cdf")),
+       typed(readAndWrite("site.cdf", COMPACT_GUESS)), Failing::Last},
+  };
+  cases.insert(cases.end(), std::begin(others), std::end(others));
+  expectReadErrorsEndTheRun(cases);
+}
+
+TEST(FileSafety, AReadErrorEndsTheRunInEveryReaderOnAPublicFile) {
   SKIP_WITHOUT_SHARED_DATA();
-  consoleInputThatEndsEarly(publicSite(), "ca667.rwl", readFile(realPath("ca667.rwl")));
+  expectReadErrorsEndTheRun(tucsonReadErrors(publicSite()));
+}
+
+TEST(FileSafety, AReadErrorAtTheVeryFirstReadEndsTheRun) {
+  for (const std::string mark : {"\xEF\xBB\xBF", ""}) {
+    SCOPED_TRACE(mark.empty() ? "without a byte-order mark" : "after a byte-order mark");
+    const std::string dir = freshDir();
+    const std::string path = dir + "/site.rwl";
+    writeFile(path, mark + kSite);
+    writeFile(path + "_COR", "an older corrected file\n");
+    const Folder before = folder(dir);
+    const Session s = runSession(correcting("site.rwl"), dir, NO_SCREEN, 60,
+                                 {underStrace({"-o", "/dev/null", "-P", path, "-e", "trace=read", "-e",
+                                          "inject=read:error=EIO:when=1"}),
+                                  {}});
+    EXPECT_EQ(s.status, 1) << s.out;
+    EXPECT_TRUE(s.out.ends_with("==> site.rwl\n *** Read error on site.rwl: Input/output error\n")) << s.out;
+    EXPECT_EQ(changed(before, folder(dir)), std::set<std::string>{});
+    fs::remove_all(dir);
+  }
 }

@@ -1,9 +1,14 @@
 // Whole runs of the binary on files in the CRU layout, the compact layout and a
 // Tucson file holding a header-described series: read, listed, and written to
-// the corrected file, which reads back to the same series.
+// the corrected file, which reads back to the same series. Then readings in
+// each layout that meet a byte-order mark, lines that hold no data, a compact
+// power of ten past single precision, or a series where the reading stops
+// before the end of the file; each says what it read and leaves the data file
+// as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,14 +17,18 @@
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "series/readers.hpp"
+#include "support/folder.hpp"
+#include "support/readback.hpp"
 #include "support/referencecsv.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 #include "support/sites.hpp"
 #include "support/textfiles.hpp"
 
 using namespace testing_support;
 using platform::fmtInt;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,7 +98,7 @@ std::string firstLine(const std::string& name) {
 }  // namespace
 
 TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
-  Session s = runOnFixture("site.cru", "site.cru\n3\nn\n\n\n");
+  Session s = runOnFixture("site.cru", typed(readAndWrite("site.cru", CRU_MENU)));
   const std::string dir = s.dir;
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
@@ -120,7 +129,8 @@ TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
 TEST(LayoutSessions, CruHeadersWithNotesAfterTheYears) {
   // Digits and words from column 15 on are no part of the years. The guess of
   // the index layout is declined for the menu.
-  Session s = runOnFixture("notes.cru", "notes.cru\nn\n3\nn\n\n\n");
+  Session s = runOnFixture("notes.cru", typed(readAndWrite("notes.cru", Steps{"n"} +  // the index guess declined
+                                                                                   CRU_MENU)));
   const std::string dir = s.dir;
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
@@ -151,7 +161,8 @@ TEST(LayoutSessions, CruHeadersWithNotesAfterTheYears) {
 
 TEST(LayoutSessions, CompactFileConfirmedAtItsPrompt) {
   // An empty answer shows the prompt again: it has no default.
-  Session s = runOnFixture("site.cdf", "site.cdf\n\ny\nn\n\n\n");
+  Session s = runOnFixture("site.cdf", typed(readAndWrite("site.cdf", Steps{""} +  // Return: no default
+                                                                                 COMPACT_GUESS)));
   const std::string dir = s.dir;
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
@@ -204,8 +215,8 @@ TEST(LayoutSessions, CruValuesWrittenWithTheirPointAndAnEmptyCompactSeriesComeBa
   const struct {
     std::string name, data, input, code;
     std::size_t series;
-  } cases[] = {{"points.cru", cru, "points.cru\n3\nn\n\n\n", "CR", 2},
-               {"empty.cdf", cdf, "empty.cdf\ny\nn\n\n\n", "CD", 3}};
+  } cases[] = {{"points.cru", cru, typed(readAndWrite("points.cru", CRU_MENU)), "CR", 2},
+               {"empty.cdf", cdf, typed(readAndWrite("empty.cdf", COMPACT_GUESS)), "CD", 3}};
   for (const auto& c : cases) {
     const std::string dir = freshDir();
     writeFile(dir + "/" + c.name, c.data);
@@ -230,7 +241,7 @@ void expectCompactRun(const std::vector<CsvSeries>& csv, const std::string& name
   platform::unit(36).close();
   std::filesystem::copy_file(path, dir + "/" + name);
 
-  Session s = runSession(name + "\ny\nn\n\n\n", dir);
+  Session s = runSession(typed(readAndWrite(name, COMPACT_GUESS)), dir);
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
   EXPECT_GE(findLine(lines, summaryLine), 0);
@@ -256,7 +267,7 @@ TEST(LayoutSessions, RealSeriesWrittenCompactReadListedAndWrittenAgain) {
 }
 
 TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {
-  Session s = runOnFixture("hashed.rwl", "hashed.rwl\n\nn\n\n\n");
+  Session s = runOnFixture("hashed.rwl", typed(readAndWrite("hashed.rwl")));
   const std::string dir = s.dir;
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
@@ -295,7 +306,7 @@ TEST(LayoutSessions, FailingHeaderDescribedSeriesArePassedOver) {
       {"TUC002  ", 1898, 1902, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}}};
   for (const auto& c : cases) {
     const std::string name = c.file;
-    Session s = runOnFixture(name, name + "\n\nn\n\n\n");
+    Session s = runOnFixture(name, typed(readAndWrite(name)));
     const std::string dir = s.dir;
     ASSERT_EQ(s.status, 0) << s.out;
     auto lines = splitLines(s.out);
@@ -336,4 +347,243 @@ TEST(LayoutSessions, FailingHeaderDescribedSeriesArePassedOver) {
     // Hundredths in the file, thousandths in the corrected file.
     expectSameSeries(readAll(cor, "MR"), read, 5e-7f);
   }
+}
+
+// --- A byte-order mark ------------------------------------------------------
+
+namespace {
+
+void aByteOrderMarkIsPassedOver(const RunFile& f) {
+  // The same run on the file and on a copy that begins with a UTF-8 byte-order
+  // mark: the same guess, preview, list and corrected file.
+  const std::string plain = withData(f), marked = freshDir("ringex-bom");
+  writeFile(marked + "/" + f.name, "\xEF\xBB\xBF" + f.text);
+  const Session a = runSession(typed(readAndWrite(f.name)), plain),
+                b = runSession(typed(readAndWrite(f.name)), marked);
+  ASSERT_EQ(a.status, 0) << a.out;
+  EXPECT_EQ(b.status, 0);
+  EXPECT_NE(findLine(splitLines(b.out), listedLine(1, f.one)), -1) << b.out;
+  EXPECT_EQ(b.out, a.out);
+  EXPECT_TRUE(readFile(marked + "/" + f.name + "_COR") == readFile(plain + "/" + f.name + "_COR"));
+  fs::remove_all(plain);
+  fs::remove_all(marked);
+}
+
+}  // namespace
+
+RUN_FILE_TESTS(LayoutSessions, AByteOrderMarkIsPassedOver, aByteOrderMarkIsPassedOver)
+
+// --- Compact headers past single precision --------------------------------
+
+TEST(LayoutSessions, ACompactPowerOfTenPastSinglePrecisionIsAHeaderError) {
+  struct Case {
+    const char* what;
+    const char* exponent;
+    const char* values;
+  } cases[] = {{"10^99 is no single-precision number", " 99", "12345  700    1"},
+               {"10^38 takes 12345 past single precision", " 38", "12345  700    1"},
+               {"10^-99 would make every value 0", "-99", "12345  700    1"},
+               {"10^-42 would make 700 and 1 zero", "-42", "12345  700    1"}};
+  for (const auto& c : cases) {
+    const std::string header =
+        "       3=N    1850=I ABC12345" + std::string(39, ' ') + c.exponent + "(16F5.0)~";
+    Site s = site("big.cdf", "COMPACT SITE\n" + header + "\n" + c.values + "\n");
+    const Session r = runSession(typed(readAndWrite("big.cdf", COMPACT_GUESS)), s.dir);
+    EXPECT_EQ(r.status, 1) << c.what;
+    const std::vector<std::string> lines = splitLines(r.out);
+    const int at = findLine(lines, " *** Header line read error in Sbr CDF: ");
+    ASSERT_GE(at, 0) << c.what << "\n" << r.out;
+    EXPECT_EQ(lines[static_cast<std::size_t>(at) + 1], " ABC12345   1850     3  (16F5.0)") << c.what;
+    EXPECT_EQ(lines[static_cast<std::size_t>(at) + 2], " " + header) << c.what;
+    EXPECT_EQ(countOf(r.out, "series from"), 0) << c.what;
+    expectOlderKept(s, c.what);
+  }
+  {
+    // A value past single precision is no value: the read fails as the file is read.
+    const std::string header = "       2=N    1850=I ABC12345" + std::string(39, ' ') + "  0(1F80.0)~";
+    Site s = site("big.cdf", header + "\n" + std::string(80, '9') + "\n1\n");
+    const Session r = runSession(typed(readAndWrite("big.cdf", COMPACT_GUESS)), s.dir);
+    EXPECT_EQ(r.status, 1) << r.out;
+    const std::vector<std::string> lines = splitLines(r.out);
+    const int at = findLine(lines, " *** Error reading data in Sbr CDF: ");
+    ASSERT_GE(at, 0) << r.out;
+    EXPECT_EQ(lines[static_cast<std::size_t>(at) + 2], " " + std::string(80, '9'));
+    expectOlderKept(s, "a value past single precision");
+  }
+  // 10^38 itself, times 3, is still a number: the series reads and is written.
+  const std::string header = "       1=N    1850=I ABC12345" + std::string(39, ' ') + " 38(16F5.0)~";
+  Site s = site("big.cdf", header + "\n    3\n");
+  const Session r = runSession(typed(readAndWrite("big.cdf", COMPACT_GUESS)), s.dir);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(readFile(s.cor()).find(" 38("), std::string::npos) << readFile(s.cor());
+}
+
+// --- Lines that hold no data ----------------------------------------------
+
+namespace {
+
+struct NoDataCase {
+  std::string name, data, input, code, original;
+};
+
+// The lines of a Tucson text on which a series begins: those whose identifier
+// is not that of the line before.
+std::vector<std::size_t> seriesStarts(const std::vector<std::string>& lines) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (i == 0 || lines[i].substr(0, 8) != lines[i - 1].substr(0, 8)) starts.push_back(i);
+  return starts;
+}
+
+// The run file with a title of a few letters, an empty line inside its first
+// series and a line of blanks and a tab between its first two.
+NoDataCase tucsonWithoutData(const RunFile& f, const std::string& title) {
+  std::vector<std::string> tucson = splitLines(f.text);
+  tucson.insert(tucson.begin() + static_cast<long>(seriesStarts(tucson)[1]), " \t ");  // between series 1 and 2
+  tucson.insert(tucson.begin() + 1, "");                             // inside series 1
+  tucson.insert(tucson.begin(), title);
+  return {f.name, joinLines(tucson), typed(readAndWrite(f.name)), "MR", place(f, freshDir())};
+}
+
+void expectNoSeriesOfTheirOwn(const std::vector<NoDataCase>& cases) {
+  for (const auto& c : cases) {
+    Site s = site(c.name, c.data);
+    const Session r = runSession(c.input, s.dir);
+    EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(countOf(r.out, "Reading stopped"), 0) << c.name;
+    const ReadBack original = readBack(c.original, c.code.c_str());
+    for (const std::string& path : {s.path(), s.cor()}) {
+      const ReadBack got = readBack(path, c.code.c_str());
+      ASSERT_FALSE(got.end) << path << got.transcript;
+      EXPECT_EQ(got.ids, original.ids) << path;
+      EXPECT_EQ(got.first, original.first) << path;
+      EXPECT_EQ(got.last, original.last) << path;
+      EXPECT_TRUE(got.milli == original.milli) << path;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(LayoutSessions, LinesWithoutDataBeginNoSeries) {
+  // Blank lines, a title of a few letters, a line with an identifier alone:
+  // none of them is a series of year 0 that swallows the next one.
+  std::vector<std::string> cdf = splitLines(fixture("layouts/site.cdf"));
+  cdf.insert(cdf.begin() + 4, "");
+  cdf.insert(cdf.begin(), "X");
+  cdf.push_back("");
+  std::vector<std::string> cru = splitLines(fixture("layouts/site.cru"));
+  cru.insert(cru.begin() + 5, "ZERO01");
+  cru.insert(cru.begin() + 5, "");
+  const RunFile kettle = madeUpSite();
+  // Empty lines between series, as some files have them.
+  std::vector<std::string> spaced = splitLines(kettle.text);
+  const std::vector<std::size_t> starts = seriesStarts(spaced);
+  for (std::size_t k : {29, 24, 1}) spaced.insert(spaced.begin() + static_cast<long>(starts[k]), "");  // before series 30, 25, 2
+  expectNoSeriesOfTheirOwn(
+      {tucsonWithoutData(kettle, "KETTLE"),
+       {"spaced.rwl", joinLines(spaced), typed(readAndWrite("spaced.rwl")), "MR", place(kettle, freshDir())},
+       {"site.cdf", joinLines(cdf), typed(readAndWrite("site.cdf", COMPACT_GUESS)), "CD", fixturePath("layouts/site.cdf")},
+       {"site.cru", joinLines(cru), typed(readAndWrite("site.cru", CRU_MENU)), "CR", fixturePath("layouts/site.cru")}});
+}
+
+TEST(LayoutSessions, LinesWithoutDataBeginNoSeriesOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  expectNoSeriesOfTheirOwn({tucsonWithoutData(publicSite(), "CA533")});
+  // nm580.rwl has blank lines between series: each series keeps its own name and years.
+  const ReadBack nm580 = readBack(realPath("nm580.rwl"));
+  ASSERT_EQ(nm580.ids.size(), 119u);
+  for (std::size_t k = 0; k < nm580.ids.size(); ++k) EXPECT_NE(nm580.ids[k], "        ") << k + 1;
+  EXPECT_EQ(nm580.first[88], 1613);  // TUB16B, after the first blank line
+}
+
+// --- Readings that stop before the end of the file --------------------------
+
+namespace {
+
+const std::string kAfter = "): the lines after it are not read and will not stand in the corrected file";
+const std::string kInside = "): the file ends inside it; it is not read and will not stand in the corrected file";
+
+struct StopCase {
+  std::string what;
+  std::string name, data, input, code;
+  int series;        // the series read and written
+  std::string note;  // the line after the summary line; empty when none
+};
+
+// The Tucson cases on the run file, whose series `middle` (from 1) begins on
+// line `middleLine` and whose last series begins on line `lastLine`.
+std::vector<StopCase> tucsonStops(const RunFile& f, int middle, int middleLine, int lastLine) {
+  // The middle series' end marker now stands first, alone on its line.
+  std::string marked = splitLines(f.text)[static_cast<std::size_t>(middleLine) - 1];
+  const std::string id = marked.substr(0, marked.find(' '));
+  marked = marked.substr(0, 12) + "   999";
+  const std::string input = typed(readAndWrite(f.name));
+  return {
+      {"an end marker before the first value of a middle series", f.name, withLine(f.text, middleLine, marked), input,
+       "MR", middle - 1, " *** Reading stopped at series " + id + " (line " + std::to_string(middleLine) + kAfter},
+      {"an end marker first in the last series, with no line after it", f.name, f.text + "LAST01  1990   999\n", input,
+       "MR", f.count, ""},
+      {"a file cut short inside its last series, " + f.last.id + " from line " + std::to_string(lastLine), f.name,
+       withoutLastLine(f.text), input, "MR", f.count - 1,
+       " *** Reading stopped at series " + f.last.id + " (line " + std::to_string(lastLine) + kInside},
+      {"trailing blank lines after the last series are no series", f.name, f.text + "\n   \n\t\n", input, "MR",
+       f.count, ""},
+  };
+}
+
+void expectTheSeriesReadNamed(const std::vector<StopCase>& cases) {
+  for (const auto& c : cases) {
+    Site s = site(c.name, c.data);
+    const Session r = runSession(c.input, s.dir);
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
+    const std::vector<std::string> lines = splitLines(r.out);
+    const int summary = findPrefix(lines, " " + platform::fmtInt(c.series, 6) + " series from");
+    ASSERT_GE(summary, 0) << c.what << "\n" << r.out;
+    if (c.note.empty()) {
+      EXPECT_EQ(countOf(r.out, "Reading stopped"), 0) << c.what;
+    } else {
+      EXPECT_EQ(lines[static_cast<std::size_t>(summary) + 1], c.note) << c.what;
+    }
+    EXPECT_TRUE(readFile(s.path()) == s.data) << c.what;
+    // The corrected file is whole: the series read, every one of them.
+    const ReadBack back = readBack(s.cor(), c.code.c_str()), original = readBack(s.path(), c.code.c_str());
+    ASSERT_FALSE(back.end) << c.what << back.transcript;
+    EXPECT_EQ(back.ids.size(), static_cast<std::size_t>(c.series)) << c.what;
+    EXPECT_EQ(back.ids, original.ids) << c.what;
+    EXPECT_TRUE(back.milli == original.milli) << c.what;
+  }
+}
+
+}  // namespace
+
+TEST(LayoutSessions, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStopped) {
+  const std::string cdf = fixture("layouts/site.cdf");
+  const std::vector<std::string> cdfLines = splitLines(cdf);
+  const std::string cru = fixture("layouts/site.cru");
+  // KTH07B, the 14th series of the made-up site, begins on line 712; KTH15B, the last, on line 1710.
+  std::vector<StopCase> cases = tucsonStops(madeUpSite(), 14, 712, 1710);
+  const StopCase others[] = {
+      {"a header-described series of no values", "hashed.rwl",
+       withLine(fixture("layouts/hashed.rwl"), 5, "N        0      1905  (6F8.3)"), typed(readAndWrite("hashed.rwl")),
+       "MR", 1, " *** Reading stopped at series HDR00001 (line 5" + kAfter},
+      {"a compact header with a negative count", "site.cdf",
+       withLine(cdf, 5, "      -3=N    1895=I CDF00002" + std::string(40, ' ') + "-3(20F4.0)~") +
+           joinLines({cdfLines.begin() + 1, cdfLines.begin() + 4}),
+       typed(readAndWrite("site.cdf", COMPACT_GUESS)), "CD", 1,
+       " *** Reading stopped at series CDF00002 (line 5" + kAfter},
+      {"a CRU header whose last year lies before its first", "site.cru", withLine(cru, 6, "ZERO01  14  -5"),
+       typed(readAndWrite("site.cru", CRU_MENU)), "CR", 1, " *** Reading stopped at series ZERO01 (line 6" + kAfter},
+      {"a line marked for a header-described series, and no header before the end", "hashed.rwl",
+       fixture("layouts/hashed.rwl") + platform::padTo("HDR00009 NO HEADER FOLLOWS", 79) + "#\n1.5 2.5\n",
+       typed(readAndWrite("hashed.rwl")), "MR", 3, " *** Reading stopped at series HDR00009 (line 10" + kInside},
+  };
+  cases.insert(cases.end(), std::begin(others), std::end(others));
+  expectTheSeriesReadNamed(cases);
+}
+
+TEST(LayoutSessions, AReadingThatStopsBeforeTheEndNamesTheSeriesWhereItStoppedOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  // CAM091, the 14th series, begins on line 863; CAM211, the last, on line 2228.
+  expectTheSeriesReadNamed(tucsonStops(publicSite(), 14, 863, 2228));
 }

@@ -21,6 +21,7 @@
 #include "support/plot_fixture.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 #include "support/xscreen.hpp"
 
 using namespace testing_support;
@@ -38,7 +39,7 @@ std::string fileLine(const std::string& text, const std::string& prefix) {
 
 TEST(PlotWindow, ScreenPagesAreDismissedAndTheSaveWritesPostScript) {
   XScreen screen;
-  ASSERT_TRUE(screen.ok()) << screen.error();
+  ASSERT_TRUE(screenUp(screen));
   screen.useInThisProcess();
   ringex::SETPLIB();
 
@@ -83,8 +84,9 @@ TEST(PlotWindow, ScreenPagesAreDismissedAndTheSaveWritesPostScript) {
 }
 
 TEST(PlotWindow, BinaryRunsOnTheScreen) {
-  ScreenSession s = runSessionOnScreen("/\n\n");
-  ASSERT_EQ(s.screenError, "");
+  ScreenSession s = runSessionOnScreen(typed({"/",   // the end
+                                              ""}));  // Return after the farewell
+  ASSERT_TRUE(screenUp(s));
   EXPECT_FALSE(s.timedOut);
   EXPECT_EQ(s.status, 0);
   EXPECT_NE(s.out.find(" HASTA LA BYE BYE, BABY!"), std::string::npos) << s.out;
@@ -94,9 +96,7 @@ TEST(PlotWindow, BinaryRunsOnTheScreen) {
 TEST(PlotLibrary, AFatalEndInsideTheLibraryEndsOnlyThatDrawing) {
   // Without a screen only the saves draw. Each typed setting makes the library
   // give up on the tick spacing; the reset that follows saves a whole page.
-  const char* display = std::getenv("DISPLAY");
-  const std::string oldDisplay = display != nullptr ? display : "";
-  setenv("DISPLAY", "", 1);
+  const ProcessDisplay noScreen("");
   ringex::SETPLIB();
   const std::string dir = freshDir("ringex-plot");
   fillPlotBlocks({{"ABC01", 1950, {1.0f, 1.5f, 2.3f, 0.5f, 1.2f, 1.1f}}}, 1950, 1955, dir + "/data.rwl");
@@ -118,8 +118,6 @@ TEST(PlotLibrary, AFatalEndInsideTheLibraryEndsOnlyThatDrawing) {
     EXPECT_EQ(ps.rfind("%!PS-Adobe", 0), 0u);
     EXPECT_NE(ps.find("%%EOF"), std::string::npos);
   }
-  if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
-  else unsetenv("DISPLAY");
   std::filesystem::remove_all(dir);
 }
 
@@ -141,14 +139,13 @@ TEST(PlotLibrary, WhateverEndsTheLibrarysProcessIsReportedAndTheNextStreamDraws)
   };
 
   // A display that refuses the library after the screen check has passed.
-  const char* display = std::getenv("DISPLAY");
-  const std::string oldDisplay = display != nullptr ? display : "";
-  setenv("DISPLAY", ":65000", 1);
-  pl.sdev("win3");
-  pl.init();
-  const std::string refused = pl.end();
-  if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
-  else unsetenv("DISPLAY");
+  std::string refused;
+  {
+    const ProcessDisplay nobody(":65000");
+    pl.sdev("win3");
+    pl.init();
+    refused = pl.end();
+  }
   EXPECT_EQ(refused, "Can't open display");
 
   // A signal: the page is larger than the file size limit (and leaves no core).
@@ -236,17 +233,13 @@ TEST(PlotLibrary, AScreenThatDoesNotAnswerFailsTheDrawingInTime) {
   std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
   ASSERT_EQ(listen(fd, 4), 0);
-  const char* display = std::getenv("DISPLAY");
-  const std::string oldDisplay = display != nullptr ? display : "";
-  setenv("DISPLAY", (":" + number).c_str(), 1);
+  const ProcessDisplay silent(":" + number);
   const auto start = std::chrono::steady_clock::now();
   ringex::PlotLib& pl = ringex::plotLib();
   pl.sdev("win3");
   pl.init();
   EXPECT_EQ(pl.end(), "the plot window did not open within 5 seconds");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  if (display != nullptr) setenv("DISPLAY", oldDisplay.c_str(), 1);
-  else unsetenv("DISPLAY");
   close(fd);
   std::filesystem::remove(path);
 }

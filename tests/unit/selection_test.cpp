@@ -7,20 +7,33 @@
 #include "support/readback.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
+#include "support/steps.hpp"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
 
 namespace {
 const std::string kSeqPrompt = " Sequence number (<RET> to DO WHATEVER)     ==> ";
-// File name, Return at the layout prompt, n at the spline prompt.
-std::string opening(const std::string& name) { return name + "\n\nn\n"; }
+// From the file name to the selection prompt.
+Steps opening(const std::string& name) {
+  return {name,   // file name
+          "",     // Tucson measurements: yes
+          "n"};   // no spline
+}
 
 void listPicksAndTheSelectionBlock(const RunFile& f) {
   const std::string dir = freshDir();
   place(f, dir);
   // Passed over without a word: 0, -2, a number above the count, abc, 3x.
-  Session s = runSession(opening(f.name) + "3\n0\n-2\n" + std::to_string(f.count + 1) + "\nabc\n3x\n7\n3\n\n", dir);
+  Session s = runSession(typed(opening(f.name) +
+                               Steps{"3",                          // pick 3
+                                     "0", "-2",                    // no series
+                                     std::to_string(f.count + 1),  // one past the last
+                                     "abc", "3x",                  // no numbers
+                                     "7",                          // pick 7
+                                     "3",                          // and 3 again
+                                     ""}),                         // end of the selection
+                         dir);
   const auto lines = splitLines(s.out);
   int list = findLine(lines, "     TREE-RING SERIES READ IN FOR EXAMINATION");
   ASSERT_GE(list, 0) << s.out;
@@ -43,29 +56,36 @@ void listPicksAndTheSelectionBlock(const RunFile& f) {
 
 void endsAtTheSelectionPrompt(const RunFile& f) {
   struct Case {
-    std::string picks;
+    Steps picks;
     int prompts;
-  } cases[] = {{"\n", 1}, {" 3\n", 1}, {"3\n7\n/\n", 3}, {"/xyz\n", 1}};
+  } cases[] = {{{""}, 1},             // no pick
+               {{" 3"}, 1},           // a blank first: no pick
+               {{"3", "7", "/"}, 3},  // picks 3 and 7, then a slash
+               {{"/xyz"}, 1}};        // a slash first
   const std::string cor = f.name + "_COR";
   for (const auto& c : cases) {
     const std::string dir = freshDir();
     place(f, dir);
     writeFile(dir + "/" + cor, "an older file of that name\n");
-    Session s = runSession(opening(f.name) + c.picks + "\n", dir);
-    EXPECT_EQ(s.status, 0) << c.picks;
-    EXPECT_EQ(countOf(s.out, kSeqPrompt), c.prompts) << c.picks;
-    EXPECT_EQ(countOf(s.out, "YO, THE TREE-RING SERIES"), 0) << c.picks;
-    EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << c.picks;
+    Session s = runSession(typed(opening(f.name) + c.picks + Steps{""}), dir);  // Return after the farewell
+    EXPECT_EQ(s.status, 0) << typed(c.picks);
+    EXPECT_EQ(countOf(s.out, kSeqPrompt), c.prompts) << typed(c.picks);
+    EXPECT_EQ(countOf(s.out, "YO, THE TREE-RING SERIES"), 0) << typed(c.picks);
+    EXPECT_TRUE(s.out.ends_with(" HASTA LA BYE BYE, BABY!\n\n")) << typed(c.picks);
     EXPECT_EQ(readFile(dir + "/" + cor).substr(0, 69), "CORRECTED RING-WIDTH DATA: " + platform::padTo(cor, 40) + "\r\n");
     ReadBack back = readBack(dir + "/" + cor);
-    EXPECT_EQ(back.ids.size(), static_cast<std::size_t>(f.count)) << c.picks;
+    EXPECT_EQ(back.ids.size(), static_cast<std::size_t>(f.count)) << typed(c.picks);
   }
 }
 
 void slashAtTheSplinePrompt(const RunFile& f) {
   const std::string dir = freshDir();
   place(f, dir);
-  Session s = runSession(f.name + "\n\n/\n\n", dir);
+  Session s = runSession(typed({f.name,  // file name
+                                "",      // Tucson measurements: yes
+                                "/",     // the end, at the spline prompt
+                                ""}),    // Return after the farewell
+                         dir);
   EXPECT_TRUE(s.out.ends_with(" SPLINE BEFORE EXAMINATION? <Y>/N (/ TO EXIT==> /\n HASTA LA BYE BYE, BABY!\n\n"));
   EXPECT_FALSE(fs::exists(dir + "/" + f.name + "_COR"));
 }
@@ -76,7 +96,7 @@ void longFileNames(const std::string& data) {
     const std::string dir = freshDir();
     const std::string name = std::string(static_cast<std::size_t>(length - 4), 'w') + ".rwl";
     writeFile(dir + "/" + name, data);
-    Session s = runSession(opening(name) + "\n\n", dir);
+    Session s = runSession(typed(opening(name) + WRITE_AND_LEAVE), dir);
     ASSERT_TRUE(fs::exists(dir + "/" + name + "_COR")) << length;
     const auto first = splitLines(readFile(dir + "/" + name + "_COR")).front();
     const std::string shown = name + "_COR";
@@ -91,7 +111,7 @@ void aCorrectedFileThatCannotBeCreated(const RunFile& f) {
   const std::string cor = f.name + "_COR";
   place(f, dir);
   fs::create_directory(dir + "/" + cor);
-  Session s = runSession(opening(f.name) + "\n\n", dir);
+  Session s = runSession(typed(opening(f.name) + WRITE_AND_LEAVE), dir);
   EXPECT_NE(s.status, 0);
   EXPECT_TRUE(s.out.ends_with(" *** Cannot write the corrected file " + cor + ": Is a directory\n")) << s.out;
   EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);
