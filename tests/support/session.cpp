@@ -61,11 +61,6 @@ std::string realPath(const std::string& name) { return sharedPath("real/" + name
 std::string fixturePath(const std::string& name) { return existing(std::string(RINGEX_FIXTURES) + "/" + name); }
 std::string fixture(const std::string& name) { return readFile(fixturePath(name)); }
 
-std::string copyReal(const std::string& name, const std::string& dir) {
-  fs::copy_file(realPath(name), fs::path(dir) / name, fs::copy_options::overwrite_existing);
-  return name;
-}
-
 std::vector<std::string> underStrace(const std::vector<std::string>& options) {
   std::vector<std::string> command = {"strace", "-E",
                                       "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"};

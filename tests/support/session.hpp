@@ -51,8 +51,6 @@ std::string sharedData();
 std::string sharedPath(const std::string& relative);
 // A file of its real/ folder by its name.
 std::string realPath(const std::string& name);
-// Copies a file of the real/ folder (by its name) into dir; returns the name.
-std::string copyReal(const std::string& name, const std::string& dir);
 // Paths of the project's own fixtures; a missing one throws with its path.
 std::string fixturePath(const std::string& name);
 // The bytes of one of them.
