@@ -80,9 +80,6 @@ class TextUnit {
   };
   Place place() const;
   bool seek(const Place& p);
-  // Where the line read last begins (an offset of -1 when the last read
-  // delivered no line): seek() there reads it again.
-  Place lastLine() const { return {lastStart_, lineNo_ - 1, -1}; }
 
   // Writes the text and CR LF; a failure ends the run with a message.
   void writeLine(std::string_view text);

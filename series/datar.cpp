@@ -70,9 +70,8 @@ DescribedRead DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int
   // line that begins the next series. The series keeps the values of the
   // lines before it, and the next series is read from that line.
   const long failingLine = u.lineNumber();
-  const platform::TextUnit::Place failing = u.lastLine();
   if (beginsSeries(u, Field<80>(o.line), "MR")) {
-    if (!u.seek(failing)) platform::fail(" *** Sbr DATAR: cannot step back one line on " + u.name());
+    if (!u.backspace()) platform::fail(" *** Sbr DATAR: cannot step back one line on " + u.name());
     const int kept = o.count - o.count % perLine;
     missingFrom(kept);
     con().line(">> Sbr DATAR:  Series " + id + " holds " + std::to_string(kept) + " of its " + std::to_string(N) +
