@@ -37,6 +37,8 @@ struct Tucson {
   constexpr int step() const { return valueWidth + countWidth; }
   constexpr Cols value(int k) const { return {firstValue + step() * (k - 1), valueWidth}; }
   constexpr Cols count(int k) const { return {value(k).to() + 1, countWidth}; }
+  // Fields a to b side by side (none when b is below a).
+  constexpr Cols fields(int a, int b) const { return {value(a).from, step() * (b >= a ? b - a + 1 : 0)}; }
 };
 
 inline constexpr int FIELDS = 10;  // values (or pairs) per line

@@ -22,6 +22,12 @@ using platform::readInt;
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
+// Measurement fields a to b of a line hold nothing.
+bool blankFields(const Field<80>& line, int a, int b) {
+  const layout::Cols c = layout::MEASUREMENT.fields(a, b);
+  return allBlank(line.cols(c.from, c.to()));
+}
+
 // The type of a line: a value in the first column of a measurement field or
 // just after them makes the line an index line when the columns after the
 // measurement fields hold anything; with those eleven columns blank it is a
@@ -137,8 +143,7 @@ bool ringOf999(platform::TextUnit& u, const Field<80>& line, const DataLine& d, 
                const Field<2>& CTYPE) {
   for (int j = k + 1; j <= count; ++j)
     if (d.value[static_cast<std::size_t>(j)] == layout::END_THOUSANDTHS) return true;
-  const layout::Cols rest{layout::MEASUREMENT.value(k + 1).from, layout::MEASUREMENT.valueWidth * (count - k)};
-  if (k < count && allBlank(line.cols(rest.from, rest.to()))) return false;
+  if (k < count && blankFields(line, k + 1, count)) return false;
   Field<80> next;
   const std::optional<DataLine> n = nextDataLine(u, CTYPE, next);
   return n && sameId({std::string(d.id), d.year}, *n) && n->year == due;
@@ -335,8 +340,7 @@ ReadReport TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int I
     // values, alone on the rest of the line.
     if (count < FIELDS) {
       const int v = d->value[static_cast<std::size_t>(count + 1)];
-      const layout::Cols rest{layout::MEASUREMENT.value(count + 2).from, layout::MEASUREMENT.valueWidth * (FIELDS - count - 1)};
-      if ((v == layout::END_HUNDREDTHS || v == layout::END_THOUSANDTHS) && allBlank(line.cols(rest.from, rest.to()))) {
+      if ((v == layout::END_HUNDREDTHS || v == layout::END_THOUSANDTHS) && blankFields(line, count + 2, FIELDS)) {
         if (v == layout::END_THOUSANDTHS) series.inThousandths();
         return report;
       }
