@@ -30,20 +30,6 @@ bool codeIs(const Field<2>& DTYPE, const char* upper) {
   return true;
 }
 
-// A line of a series whose year is not its next decade, as READALL names it.
-std::string yearBreak(const Field<8>& id, const YearBreak& b) {
-  std::string text = " *** Series " + id.trimmed() + ", line " + std::to_string(b.line) + ": the year " +
-                     std::to_string(b.given) + " where " + std::to_string(b.due) + " was due; ";
-  if (b.gap) {
-    const int last = b.given - 1;
-    text += (last == b.due ? std::to_string(b.due) + " is" : std::to_string(b.due) + " to " + std::to_string(last) + " are") +
-            " missing";
-  } else {
-    text += "its values are read from " + std::to_string(b.due) + " on";
-  }
-  return text;
-}
-
 // The line of a series whose count stopped the reading, when lines of the
 // file remain after it.
 std::optional<long> stoppedAtSeries(long line) {
@@ -87,7 +73,7 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
   const Field<3> CEND;
   std::optional<long> stoppedAt;  // the line of a series below the bound, with lines after it
   ReadReport report;
-  std::vector<std::string> breaks;  // shown after the summary line
+  std::vector<std::string> notes;  // shown after the summary line
   for (;;) {
     BLANK(ID);
     if (reader == Reader::Tucson) {
@@ -98,12 +84,13 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
     } else {
       report = CDF(ID, SERBUF, IFY, N, NREAD, DATA_UNIT, MAXYR, TITLE);
     }
+    notes.insert(notes.end(), report.passed.begin(), report.passed.end());
     // An empty compact series is still a series.
     if (N < (reader == Reader::Compact ? 0 : 1)) {
       if (NREAD != -999) stoppedAt = stoppedAtSeries(report.line);
       break;
     }
-    for (const YearBreak& b : report.breaks) breaks.push_back(yearBreak(ID, b));
+    notes.insert(notes.end(), report.notes.begin(), report.notes.end());
     if (N > MAXYR) {
       endWithLimit(" *** Series read in exceeds maximum allowable length: " + ID.str() + "  " + fmtInt(N, 5) +
                    " > " + fmtInt(MAXYR, 5) + " MAX ***");
@@ -136,7 +123,7 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
   con().line();
   con().line(" " + fmtInt(NC, 6) + " series from" + platform::fmtYear(earliest, 7) + " to" +
              platform::fmtYear(latest, 7) + fmtInt(static_cast<long long>(latest) - earliest + 1, 8) + " years");
-  for (const std::string& b : breaks) con().line(b);
+  for (const std::string& n : notes) con().line(n);
   if (!stopped.empty()) con().line(stopped);
 }
 

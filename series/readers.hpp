@@ -10,20 +10,12 @@
 
 namespace ringex {
 
-// A data line whose year is not the next decade of its series: a later year
-// leaves the years between missing, an earlier one is read as the next decade.
-struct YearBreak {
-  long line = 0;  // the line's number in the file
-  int due = 0;    // the year that the series' next line should begin with
-  int given = 0;  // the year the line gives
-  bool gap = false;  // the years from `due` up to `given` hold the missing value
-};
-
 // What a reader tells of its reading beside the series it returns.
 struct ReadReport {
   long line = 0;      // the line the series begins on: its header or its first data line
   std::optional<long> cutShort;  // a series that the end of the file cut short began on this line; none was returned
-  std::vector<YearBreak> breaks;
+  std::vector<std::string> notes;   // lines read away from their years, years left missing: shown when the series is stored
+  std::vector<std::string> passed;  // lines passed over before the series: shown in any case
 };
 
 // Layout guess from the first lines of the file on IUNIT: 'C', 'I', 'M' or another character.

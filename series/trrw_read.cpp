@@ -1,3 +1,6 @@
+// Reading one series in the Tucson layouts. Each data line is taken apart,
+// the end of its series found on it, and the line placed in its series; the
+// series' unit is settled by the marker that ends it.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -22,11 +25,7 @@ using platform::readInt;
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-// Measurement fields a to b of a line hold nothing.
-bool blankFields(const Field<80>& line, int a, int b) {
-  const layout::Cols c = layout::MEASUREMENT.fields(a, b);
-  return allBlank(line.cols(c.from, c.to()));
-}
+// --- Taking a line apart ------------------------------------------------------
 
 // The type of a line: a value in the first column of a measurement field or
 // just after them makes the line an index line when the columns after the
@@ -45,18 +44,24 @@ void lineType(const Field<80>& line, Field<2>& CTYPE) {
 
 // The identifier gives up columns to a year below -999: the place of the "-"
 // sign decides how many. A widened year that does not read (a "-" inside an
-// identifier, with a letter after it) leaves the line with the usual columns.
+// identifier, with a letter after it) leaves the line with the usual columns;
+// where both read, the line keeps both, and its series decides.
 bool readIdYear(const Field<80>& line, const layout::Tucson& lay, DataLine& d) {
   int from = lay.year.from;
   if (line(lay.signCol) == '-') from = lay.signCol;
   else if (line(lay.signCol - 1) == '-') from = lay.signCol - 1;
   std::optional<int> y = readInt(line.cols(from, lay.year.to()));
-  if (!y && from != lay.year.from) {
-    from = lay.year.from;
-    y = readInt(line.cols(from, lay.year.to()));
+  if (from != lay.year.from) {
+    const std::optional<int> usual = readInt(line.cols(lay.year.from, lay.year.to()));
+    if (!y) {
+      from = lay.year.from;
+      y = usual;
+    } else if (usual) {
+      d.usual = std::make_pair(Field<8>(line.cols(1, lay.year.from - 1)), *usual);
+    }
   }
   if (!y) return false;
-  d.id = line.cols(1, from - 1);
+  d.id.assign(line.cols(1, from - 1));
   d.year = *y;
   return true;
 }
@@ -66,15 +71,48 @@ std::optional<DataLine> dataLine(const Field<80>& line, const layout::Tucson& la
   if (!readIdYear(line, lay, d)) return std::nullopt;
   for (int k = 1; k <= FIELDS; ++k) {
     const layout::Cols v = lay.value(k);
-    std::optional<int> value = readInt(line.cols(v.from, v.to()));
+    const std::string_view field = line.cols(v.from, v.to());
+    std::optional<int> value = readInt(field);
     if (!value) return std::nullopt;
     if (lay.countWidth > 0) {
       const layout::Cols c = lay.count(k);
       if (!readInt(line.cols(c.from, c.to()))) return std::nullopt;
     }
     d.value[static_cast<std::size_t>(k)] = *value;
+    d.blank[static_cast<std::size_t>(k)] = allBlank(field);
   }
   return d;
+}
+
+// The usual columns in place of a widened year.
+void takeUsualColumns(DataLine& d) {
+  d.id = d.usual->first;
+  d.year = d.usual->second;
+  d.usual.reset();
+}
+
+int at(const std::array<int, FIELDS + 1>& a, int k) { return a[static_cast<std::size_t>(k)]; }
+bool blankAt(const DataLine& d, int k) { return d.blank[static_cast<std::size_t>(k)]; }
+bool isEndMarker(int v) { return v == layout::END_HUNDREDTHS || v == layout::END_THOUSANDTHS; }
+
+// Whether a line holds a value that is no marker: a line of markers alone
+// carries nothing of a series on.
+bool holdsValues(const DataLine& d, bool index) {
+  for (int k = 1; k <= FIELDS; ++k) {
+    const int v = at(d.value, k);
+    if (index ? v < layout::INDEX_FILLER && v != 0 : !blankAt(d, k) && !isEndMarker(v)) return true;
+  }
+  return false;
+}
+
+// Whether the series ends on a line, as the look ahead sees it: a marker on a
+// measurement line, a filler on an index line.
+bool holdsEnd(const DataLine& d, bool index) {
+  for (int k = 1; k <= FIELDS; ++k) {
+    const int v = at(d.value, k);
+    if (index ? v >= layout::INDEX_FILLER : !blankAt(d, k) && isEndMarker(v)) return true;
+  }
+  return false;
 }
 
 // The first text line of a call is shown under a heading and kept as the title.
@@ -97,57 +135,499 @@ void returnTo(platform::TextUnit& u, const platform::TextUnit::Place& p) {
   if (!u.seek(p)) platform::fail(" *** Sbr TRRW: cannot step back on " + u.name());
 }
 
-// The identifier and year of a data line, as a later line of its series is
-// compared with it.
-struct LineId {
-  std::string id;
-  int year = 0;
+// --- Looking ahead --------------------------------------------------------------
+
+// A later line of the file as the reader would take it.
+struct Peek {
+  std::optional<DataLine> line;  // empty for a text line
+  bool index = false;
 };
 
-// Whether a data line carries the identifier of the line before it. A line of
-// a year below -999 gives the identifier fewer columns, and the blanks at
-// their end may be the year's: there the shorter one, without its blanks,
-// begins the longer one.
-bool sameId(const LineId& a, const DataLine& b) {
-  const auto trimmed = [](std::string_view s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
-  std::string_view x = trimmed(a.id), y = trimmed(b.id);
-  if (a.year > -1000 && b.year > -1000) return x == y;
-  if (x.size() > y.size()) std::swap(x, y);
-  return y.substr(0, x.size()) == x;
-}
-
-// The next line of the unit that is not blank, taken as a data line; the unit
-// returns to where it stood. Empty at the end of the file or for a text line.
-std::optional<DataLine> nextDataLine(platform::TextUnit& u, Field<2> CTYPE, Field<80>& next) {
+// Visits the non-blank lines after the one read last, each as the reader takes
+// it, until `visit` says stop or the file ends; then the unit stands where it
+// stood, able to step back over its last line as before.
+template <class Visit>
+void lookAhead(platform::TextUnit& u, Field<2> type, Visit visit) {
   const platform::TextUnit::Place here = u.place();
   std::string raw;
-  bool any = false;
+  Field<80> line;
   while (platform::nextLine(u, raw)) {
-    next.assign(raw);
-    if (!allBlank(next.view())) {
-      any = true;
-      break;
-    }
+    line.assign(raw);
+    if (allBlank(line.view())) continue;
+    Peek p;
+    p.line = tucsonDataLine(line, type);
+    p.index = type.sameText("IR");
+    if (!visit(p)) break;
   }
   returnTo(u, here);
-  if (!any) return std::nullopt;
-  return tucsonDataLine(next, CTYPE);
 }
 
-// Whether the 999 in field k of a measurement line is a ring of a series that
-// goes on after it, not the end marker of a series in hundredths: the marker
-// of thousandths ends the series later on the same line, or more values follow
-// it on its line (or it fills the line) and the next line is the series' next
-// decade (`due`).
-bool ringOf999(platform::TextUnit& u, const Field<80>& line, const DataLine& d, int k, int count, int due,
-               const Field<2>& CTYPE) {
-  for (int j = k + 1; j <= count; ++j)
-    if (d.value[static_cast<std::size_t>(j)] == layout::END_THOUSANDTHS) return true;
-  if (k < count && blankFields(line, k + 1, count)) return false;
-  Field<80> next;
-  const std::optional<DataLine> n = nextDataLine(u, CTYPE, next);
-  return n && sameId({std::string(d.id), d.year}, *n) && n->year == due;
+// The next non-blank line; empty at the end of the file.
+std::optional<Peek> nextLineAhead(platform::TextUnit& u, const Field<2>& type) {
+  std::optional<Peek> next;
+  lookAhead(u, type, [&next](const Peek& p) {
+    next = p;
+    return false;
+  });
+  return next;
 }
+
+// What the later lines of a series tell about a line of it.
+struct Later {
+  bool goesOn = false;           // one begins in the year asked about
+  std::optional<int> nextYear;  // the year of the next one
+};
+
+// The later lines of the series of `of`, text lines among them passed over,
+// up to a line of another identifier, the line that ends the series or the end
+// of the file.
+Later laterLines(platform::TextUnit& u, const Field<2>& type, const DataLine& of, int year) {
+  constexpr int MOST = MAXYR / FIELDS + 2 * layout::TUCSON_TEXT_LINES;  // more lines than any series has
+  Later later;
+  int looked = 0;
+  lookAhead(u, type, [&](const Peek& p) {
+    if (++looked > MOST) return false;
+    if (!p.line) return true;
+    if (!sameId(of, *p.line)) return false;
+    if (!later.nextYear) later.nextYear = p.line->year;
+    if (p.line->year == year) later.goesOn = true;
+    return !later.goesOn && !holdsEnd(*p.line, p.index);
+  });
+  return later;
+}
+
+// --- The years of a series ------------------------------------------------------
+
+// What a year of a series holds while its lines are placed.
+enum class Holds : unsigned char {
+  Value,
+  Mark999,      // a 999 after which the series goes on: a ring in thousandths, else a missing ring
+  MissingRing,  // a -9999 with values after it, the series going on
+  Nothing,      // a blank field, or a year that no line has reached
+};
+
+// Why a year holds nothing.
+enum class Empty : unsigned char { Blank, Gap };
+
+// The years of one series as its lines are placed, from the first line's year
+// on, earlier years as lines come that go back. Fixed storage for the longest
+// series the table takes on either side of its first line; past that a series
+// is counted and not stored (it is too long for the table anyway).
+class SeriesYears {
+ public:
+  void start(int year) {
+    base_ = year;
+    lo_ = year;
+    hi_ = year - 1;
+  }
+  bool empty() const { return hi_ < lo_; }
+  int first() const { return lo_; }
+  int last() const { return hi_; }
+  long long count() const { return static_cast<long long>(hi_) - lo_ + 1; }
+
+  // Whether any of the years from `a` to `b` holds something.
+  bool holdsAny(int a, int b) const {
+    for (int y = std::max(a, lo_); y <= std::min(b, hi_); ++y) {
+      const Year* c = cell(y);
+      if (c && c->holds != Holds::Nothing) return true;
+    }
+    return false;
+  }
+  Holds holds(int y) const {
+    const Year* c = cell(y);
+    return c ? c->holds : Holds::Nothing;
+  }
+  float value(int y) const {
+    const Year* c = cell(y);
+    return c ? c->value : MISSING;
+  }
+  // Where a year that holds nothing comes from.
+  long origin(int y) const {
+    const Year* c = cell(y);
+    return c ? c->line : 0;
+  }
+  Empty why(int y) const {
+    const Year* c = cell(y);
+    return c ? c->why : Empty::Gap;
+  }
+
+  // Year `y` holds `h`; the years between it and the series hold nothing, from
+  // line `line`. Nothing never takes the place of what a year holds.
+  void put(int y, Holds h, float v, long line, Empty why = Empty::Blank) {
+    const Year gap{Holds::Nothing, Empty::Gap, MISSING, line};
+    if (empty()) {
+      lo_ = hi_ = y;
+      set(y, gap);
+    }
+    while (hi_ < y) set(++hi_, gap);
+    while (lo_ > y) set(--lo_, gap);
+    if (h == Holds::Nothing && holds(y) != Holds::Nothing) return;
+    set(y, {h, why, v, line});
+  }
+
+ private:
+  struct Year {
+    Holds holds = Holds::Nothing;
+    Empty why = Empty::Gap;
+    float value = MISSING;
+    long line = 0;
+  };
+  static constexpr int BEFORE = MAXYR + FIELDS;  // room before the first line's year
+  static constexpr int ROOM = 2 * BEFORE + MAXYR;
+
+  const Year* cell(int y) const {
+    const long long i = static_cast<long long>(y) - base_ + BEFORE;
+    return i >= 0 && i < ROOM ? &years_[static_cast<std::size_t>(i)] : nullptr;
+  }
+  void set(int y, const Year& c) {
+    const long long i = static_cast<long long>(y) - base_ + BEFORE;
+    if (i >= 0 && i < ROOM) years_[static_cast<std::size_t>(i)] = c;
+  }
+
+  int base_ = 0, lo_ = 0, hi_ = -1;
+  std::array<Year, ROOM> years_{};
+};
+
+SeriesYears& seriesYears() {
+  static SeriesYears s;
+  return s;
+}
+
+// --- One call's series ------------------------------------------------------------
+
+// A line placed away from its year, or the series' first line moved within its decade.
+struct Moved {
+  long line;
+  int given, due;
+  Placement how;
+};
+struct Shifted {
+  long line;
+  int given, values, room;
+};
+struct Marked {
+  long line;
+  int year;
+  bool ring;  // a -9999 read as a missing ring; else a 999 inside the series
+};
+
+class TucsonSeries {
+ public:
+  TucsonSeries(platform::TextUnit& u, const Field<2>& CTYPE) : u_(u), type_(CTYPE), years_(seriesYears()) {}
+
+  // The series' first data line.
+  void first(DataLine& d, bool index, long line) {
+    index_ = index;
+    if (d.usual) firstColumns(d);
+    id_ = d;
+    years_.start(d.year);
+    const int room = decadeCount(d.year);
+    if (index) {
+      placePairs(d, d.year, line);
+      return;
+    }
+    const FieldsEnd end = measurementEnd(d, d.year, false);
+    const int n = end.at > 0 ? end.at - 1 : lastValue(d);
+    int from = d.year, fields = end.at > 0 ? end.at - 1 : room;
+    // A first line whose values do not fill its decade as the decade rule
+    // gives: they end with the decade, as the next line goes on from there.
+    if (end.at == 0 && n > 0 && n != room && (n > room || !holdsMarker(d))) {
+      from = d.year + room - n;
+      fields = n;
+      shifted_.push_back({line, d.year, n, room});
+    }
+    placeFields(d, from, fields, line);
+    ends_ = end.at > 0;
+    thousandths_ = end.thousandths;
+    if (end.after) after_.push_back(line);
+  }
+
+  // A later data line; false when it belongs to the next series, which then begins on it.
+  bool next(DataLine& d, bool index, long line) {
+    const int due = years_.last() + 1;
+    if (d.usual && d.year != due && d.usual->second == due) takeUsualColumns(d);
+    next_.reset();
+    LineFacts f;
+    f.year = d.year;
+    f.due = due;
+    f.first = years_.first();
+    f.sameSeries = sameId(id_, d);
+    f.index = index_;
+    const int base = std::min(d.year, due);  // the year of the line's first field, as far as its end tells
+    FieldsEnd end;
+    if (!index) {
+      end = measurementEnd(d, base, true);
+      f.values = end.at > 0 ? end.at - 1 : lastValue(d);
+    } else {
+      f.values = FIELDS + 1 - firstPair(d.year);
+    }
+    f.endsSeries = index ? holdsEnd(d, true) : end.at > 0;
+    if (f.sameSeries && d.year != due) {
+      const int decadeEnd = d.year + decadeCount(d.year);
+      f.holdsAny = years_.holdsAny(d.year, d.year + std::max(f.values, 1) - 1);
+      const Later later = laterLines(u_, type_, id_, decadeEnd);
+      f.laterGoesOn = later.goesOn;
+      f.nextGoesOn = later.nextYear && *later.nextYear == decadeEnd;
+      f.nextAtDue = later.nextYear && *later.nextYear == due;
+    }
+    const Placement how = placeLine(f);
+    if (how == Placement::NewSeries) {
+      if (f.sameSeries) moved_.push_back({line, d.year, due, how});
+      return false;
+    }
+    if (d.year != due) moved_.push_back({line, d.year, due, how});
+    const int from = how == Placement::OwnYears ? d.year : due;
+    if (index) {
+      placePairs(d, from, line);
+    } else {
+      placeFields(d, from, end.at > 0 ? end.at - 1 : std::max(f.values, decadeCount(from)), line);
+      ends_ = end.at > 0;
+      thousandths_ = end.thousandths;
+      if (end.after) after_.push_back(line);
+    }
+    return true;
+  }
+
+  bool ended() const { return ends_; }
+  bool index() const { return index_; }
+
+  // The values into X (MAXYR at most), the series' first year and its count;
+  // the notes on its lines into `notes`.
+  void finish(float* X, int& IFY, int& N, int MAXYR, const Field<8>& ID, std::vector<std::string>& notes) {
+    IFY = years_.first();
+    const long long n = years_.count();
+    N = static_cast<int>(n);
+    for (int i = 0; i < std::min(N, MAXYR); ++i) X[i] = yearValue(IFY + i);
+    tell(ID, notes);
+  }
+
+ private:
+  struct FieldsEnd {
+    int at = 0;          // the field of the marker that ends the series; 0 when it goes on
+    bool thousandths = false;
+    bool after = false;  // fields after that marker hold something
+  };
+
+  // The field of a measurement line whose marker ends the series, if one does.
+  // A 999 after which the series goes on (a -9999 ends it later on its line,
+  // or the next line of the series begins after it, and values follow the 999
+  // on its line or on that line, or it fills its line) is a ring in
+  // thousandths, a missing ring in hundredths; a -9999 with values after it, the series' next decade on the
+  // next line, is a missing ring. `base` is the year of the line's first field.
+  FieldsEnd measurementEnd(const DataLine& d, int base, bool begun) {
+    const int room = decadeCount(base);
+    for (int k = 1; k <= FIELDS; ++k) {
+      if (blankAt(d, k)) continue;
+      const int v = at(d.value, k);
+      if (!isEndMarker(v)) {
+        begun = true;
+        continue;
+      }
+      const int year = base + k - 1;
+      bool after = false, thousandthsLater = false;
+      for (int j = k + 1; j <= FIELDS; ++j) {
+        if (blankAt(d, j)) continue;
+        after = true;
+        if (at(d.value, j) == layout::END_THOUSANDTHS) thousandthsLater = true;
+      }
+      // A marker alone before the series' first value, short of the line's
+      // decade, ends the series before it begins.
+      if (!begun && !after && k < room) return {k, v == layout::END_THOUSANDTHS, false};
+      // The next line of the series, after the marker's year.
+      const std::optional<Peek>& n = nextLine();
+      const bool later = n && n->line && sameId(d, *n->line) && n->line->year > year;
+      if (v == layout::END_THOUSANDTHS) {
+        if (after && later && n->line->year == base + decadeCount(base)) {
+          inside_[static_cast<std::size_t>(k)] = Holds::MissingRing;
+          continue;
+        }
+        return {k, true, after};
+      }
+      if (thousandthsLater || (later && (after || k == room || holdsValues(*n->line, n->index)))) {
+        inside_[static_cast<std::size_t>(k)] = Holds::Mark999;
+        continue;
+      }
+      return {k, false, after};
+    }
+    return {};
+  }
+
+  // The next non-blank line after the line at hand, looked at once.
+  const std::optional<Peek>& nextLine() {
+    if (!next_) next_ = nextLineAhead(u_, type_);
+    return *next_;
+  }
+
+  static int lastValue(const DataLine& d) {
+    for (int k = FIELDS; k >= 1; --k)
+      if (!blankAt(d, k)) return k;
+    return 0;
+  }
+  static bool holdsMarker(const DataLine& d) {
+    for (int k = 1; k <= FIELDS; ++k)
+      if (!blankAt(d, k) && isEndMarker(at(d.value, k))) return true;
+    return false;
+  }
+  // The pair that the value of a line's year stands in.
+  static int firstPair(int year) { return FIELDS + 1 - decadeCount(year); }
+
+  // The first line's columns where a "-" may be the sign of a long year or a
+  // character of the identifier: the reading under which the next line is the
+  // series' next decade.
+  void firstColumns(DataLine& d) {
+    const std::optional<Peek>& n = nextLine();
+    if (!n || !n->line) return;
+    const DataLine& next = *n->line;
+    const int usualNext = next.usual ? next.usual->second : next.year;
+    const bool widened = next.year == d.year + decadeCount(d.year);
+    const bool usual = usualNext == d.usual->second + decadeCount(d.usual->second);
+    if (!widened && usual) takeUsualColumns(d);
+  }
+
+  // Fields 1 to `fields` of a measurement line at the years from `from` on.
+  void placeFields(const DataLine& d, int from, int fields, long line) {
+    for (int k = 1; k <= std::min(fields, FIELDS); ++k) {
+      const int y = from + k - 1;
+      Holds& inside = inside_[static_cast<std::size_t>(k)];
+      if (blankAt(d, k)) {
+        years_.put(y, Holds::Nothing, MISSING, line, Empty::Blank);
+      } else if (inside == Holds::MissingRing) {
+        years_.put(y, Holds::MissingRing, MISSING, line);
+        marked_.push_back({line, y, true});
+      } else {
+        years_.put(y, inside, static_cast<float>(at(d.value, k) * 0.01), line);
+        if (inside == Holds::Mark999) marked_.push_back({line, y, false});
+      }
+      inside = Holds::Value;
+    }
+    inside_.fill(Holds::Value);
+  }
+
+  // The pairs of an index line in the decade of `from`: the pair of each year,
+  // up to the filler that ends the series.
+  void placePairs(const DataLine& d, int from, long line) {
+    const int decade = from - (firstPair(from) - 1);
+    for (int k = firstPair(d.year); k <= FIELDS; ++k) {
+      const int v = at(d.value, k);
+      if (v >= layout::INDEX_FILLER) {
+        ends_ = true;
+        return;
+      }
+      years_.put(decade + k - 1, Holds::Value, static_cast<float>(v * 0.001), line);
+    }
+  }
+
+  float yearValue(int y) const {
+    const float x = years_.value(y);
+    switch (years_.holds(y)) {
+      case Holds::Value:
+        return thousandths_ ? static_cast<float>(x * 0.1) : x;
+      case Holds::Mark999:
+        return thousandths_ ? static_cast<float>(x * 0.1) : MISSING;
+      default:
+        return MISSING;
+    }
+  }
+
+  // Every line read away from its year, the first line moved in its decade,
+  // the markers read inside the series and every run of years left missing,
+  // in the order of their lines.
+  void tell(const Field<8>& ID, std::vector<std::string>& notes) {
+    struct Note {
+      long line;
+      int year;
+      std::string text;
+    };
+    std::vector<Note> all;
+    const auto span = [](int a, int b, const char* one, const char* many) {
+      return a == b ? std::to_string(a) + one : std::to_string(a) + " to " + std::to_string(b) + many;
+    };
+    std::vector<std::pair<long, int>> told;  // gaps told with the line that left them: (line, first year)
+    for (const Moved& m : moved_) {
+      std::string text = "the year " + std::to_string(m.given) + " where " + std::to_string(m.due) + " was due; ";
+      if (m.how == Placement::AtDue) {
+        text += "its values are read from " + std::to_string(m.due) + " on";
+      } else if (m.how == Placement::NewSeries) {
+        text += "a series of its own begins there";
+      } else if (m.given > m.due && gapLeft(m.line, m.due, m.given - 1)) {
+        text += span(m.due, m.given - 1, " is missing", " are missing");
+        told.emplace_back(m.line, m.due);
+      } else {
+        text += "its values stand at their own years";
+      }
+      all.push_back({m.line, m.given, text});
+    }
+    for (const Shifted& s : shifted_) {
+      const int last = s.given + s.room - 1;
+      all.push_back({s.line, s.given,
+                     "the year " + std::to_string(s.given) + " with " + std::to_string(s.values) +
+                         " values where its decade has " + std::to_string(s.room) + "; they stand at " +
+                         span(last - s.values + 1, last, "", "")});
+    }
+    // Markers inside the series, a run of them on one line told once.
+    for (std::size_t i = 0; i < marked_.size();) {
+      std::size_t j = i + 1;
+      while (j < marked_.size() && marked_[j].line == marked_[i].line && marked_[j].ring == marked_[i].ring &&
+             marked_[j].year == marked_[j - 1].year + 1)
+        ++j;
+      const Marked& m = marked_[i];
+      if (m.ring)
+        all.push_back({m.line, m.year, "-9999 at " + std::to_string(m.year) + ", with values after it, read as a missing ring"});
+      else if (!thousandths_)  // in thousandths a 999 is a ring of 0.999 mm
+        all.push_back({m.line, m.year, "999 at " + span(m.year, marked_[j - 1].year, " read as a missing ring", " read as missing rings")});
+      i = j;
+    }
+    for (const long line : after_) all.push_back({line, 0, "the values after its end marker are not read"});
+    // Runs of years holding nothing, each with the line it comes from.
+    for (int y = years_.first(); y <= years_.last();) {
+      if (years_.holds(y) != Holds::Nothing) {
+        ++y;
+        continue;
+      }
+      const long line = years_.origin(y);
+      const Empty why = years_.why(y);
+      int z = y;
+      while (z < years_.last() && years_.holds(z + 1) == Holds::Nothing && years_.origin(z + 1) == line &&
+             years_.why(z + 1) == why)
+        ++z;
+      const bool gapTold = std::find(told.begin(), told.end(), std::make_pair(line, y)) != told.end();
+      if (why == Empty::Blank)
+        all.push_back({line, y, span(y, z, "", "").insert(0, y == z ? "no value for " : "no values for ") +
+                                    (y == z ? "; it is missing" : "; they are missing")});
+      else if (!gapTold)
+        all.push_back({line, y, span(y, z, " is missing", " are missing")});
+      y = z + 1;
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Note& a, const Note& b) { return a.line < b.line; });
+    for (const Note& n : all)
+      notes.push_back(" *** Series " + ID.trimmed() + ", line " + std::to_string(n.line) + ": " + n.text);
+  }
+
+  // Whether the years from `a` to `b` are still the gap that `line` left.
+  bool gapLeft(long line, int a, int b) const {
+    for (int y = a; y <= b; ++y)
+      if (years_.holds(y) != Holds::Nothing || years_.origin(y) != line || years_.why(y) != Empty::Gap) return false;
+    return true;
+  }
+
+  platform::TextUnit& u_;
+  const Field<2>& type_;
+  SeriesYears& years_;
+  DataLine id_;  // the series' first line, whose identifier later lines are compared with
+  bool index_ = false;
+  bool ends_ = false;
+  bool thousandths_ = false;
+  std::array<Holds, FIELDS + 1> inside_ = [] {
+    std::array<Holds, FIELDS + 1> a;
+    a.fill(Holds::Value);
+    return a;
+  }();
+  std::optional<std::optional<Peek>> next_;
+  std::vector<Moved> moved_;
+  std::vector<Shifted> shifted_;
+  std::vector<Marked> marked_;
+  std::vector<long> after_;
+};
 
 // After a header-described series whose layout text is no layout: passes over
 // its value lines, whose number is unknown, up to the next line on which a
@@ -162,33 +642,18 @@ bool seriesStart(platform::TextUnit& u, const Field<2>& CTYPE, Field<80>& line) 
   }
 }
 
-// One call's series as its lines come: the values in the unit of their field,
-// and the years that a gap left missing.
-class Series {
- public:
-  Series(float* X, int& N, int MAXYR) : X_(X), N_(N), MAXYR_(MAXYR) {}
-  // A value joins the series; past MAXYR it is counted and not stored.
-  void append(double v) {
-    N_ += 1;
-    if (N_ <= MAXYR_) X_[N_ - 1] = static_cast<float>(v);
+// A line of the series' identifier that holds only an end marker, right after
+// the line on which the series ended: it holds nothing, and is passed over.
+void passMarkerLine(platform::TextUnit& u, const Field<2>& CTYPE, const DataLine& last, ReadReport& report) {
+  const std::optional<Peek> n = nextLineAhead(u, CTYPE);
+  if (!n || !n->line || n->index || !sameId(last, *n->line) || holdsValues(*n->line, false) || blankAt(*n->line, 1))
+    return;
+  std::string raw;
+  while (platform::nextLine(u, raw) && allBlank(raw)) {
   }
-  void gap(int years) {
-    missing_.push_back({N_, years});
-    for (int i = 0; i < years; ++i) append(MISSING);
-  }
-  // Ended by the marker of thousandths: every value was read as hundredths.
-  void inThousandths() {
-    for (int i = 0; i < std::min(N_, MAXYR_); ++i) X_[i] = static_cast<float>(X_[i] * 0.1);
-    for (const auto& [from, years] : missing_)
-      for (int i = from; i < std::min(from + years, MAXYR_); ++i) X_[i] = MISSING;
-  }
-
- private:
-  float* X_;
-  int& N_;
-  int MAXYR_;
-  std::vector<std::pair<int, int>> missing_;  // first place and number of missing years of each gap
-};
+  report.passed.push_back(" *** Series " + last.id.trimmed() + ", line " + std::to_string(u.lineNumber()) +
+                          ": a line that holds only an end marker after the series' end; it is passed over");
+}
 
 }  // namespace
 
@@ -198,6 +663,26 @@ std::optional<DataLine> tucsonDataLine(const Field<80>& line, Field<2>& CTYPE) {
   // text, not a decade of zeros that the next series would run on from.
   if (allBlank(line.cols(layout::MEASUREMENT.year.from, layout::LINE))) return std::nullopt;
   return dataLine(line, CTYPE.sameText("IR") ? layout::INDEX : layout::MEASUREMENT);
+}
+
+bool sameId(const DataLine& a, const DataLine& b) {
+  const auto trimmed = [](std::string_view s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
+  std::string_view x = trimmed(a.id.view()), y = trimmed(b.id.view());
+  if (a.year > -1000 && b.year > -1000) return x == y;
+  if (x.size() > y.size()) std::swap(x, y);
+  return y.substr(0, x.size()) == x;
+}
+
+Placement placeLine(const LineFacts& f) {
+  if (!f.sameSeries) return f.index ? Placement::NewSeries : Placement::AtDue;
+  if (f.year == f.due) return Placement::AtDue;
+  const int room = decadeCount(f.year);
+  if (!f.index && f.values > room) return Placement::AtDue;
+  if (f.year > f.due) return f.endsSeries || f.laterGoesOn ? Placement::OwnYears : Placement::AtDue;
+  if (f.holdsAny) return f.index && f.nextGoesOn ? Placement::NewSeries : Placement::AtDue;
+  const bool apart = static_cast<long long>(f.year) + room < f.first;
+  if (apart && !f.laterGoesOn && !f.nextAtDue) return Placement::AtDue;
+  return Placement::OwnYears;
 }
 
 // A line of numbers passes as a data line, but seldom with the year of the
@@ -210,13 +695,11 @@ bool beginsSeries(platform::TextUnit& u, const Field<80>& line, const Field<2>& 
   const int count = decadeCount(d->year);
   const bool index = type.sameText("IR");
   for (int k = index ? FIELDS + 1 - count : 1; k <= (index ? FIELDS : count); ++k) {
-    const int v = d->value[static_cast<std::size_t>(k)];
-    if (index ? v >= layout::INDEX_FILLER : (v == layout::END_HUNDREDTHS || v == layout::END_THOUSANDTHS))
-      return true;
+    const int v = at(d->value, k);
+    if (index ? v >= layout::INDEX_FILLER : isEndMarker(v)) return true;
   }
-  Field<80> after;
-  const std::optional<DataLine> next = nextDataLine(u, type, after);
-  return next && next->year == d->year + count;
+  const std::optional<Peek> next = nextLineAhead(u, type);
+  return next && next->line && next->line->year == d->year + count;
 }
 
 ReadReport TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<2>& CTYPE,
@@ -226,22 +709,19 @@ ReadReport TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int I
   N = 0;
   int dataLines = 0, textLines = 0;
   NREAD = std::max(NREAD, 0) + 1;
-  Series series(X, N, MAXYR);
 
   platform::TextUnit& u = platform::unit(IUNIT);
+  TucsonSeries series(u, CTYPE);
   Field<80> line;
   std::string raw;
-  bool held = false;        // `line` holds the line on which the next series begins
-  int due = 0;              // the year of the series' next line
-  LineId last;              // the series' last data line
-  bool indexLines = false;  // that line is an index line
+  bool held = false;  // `line` holds the line on which the next series begins
   for (;;) {
     if (!held) {
       BLANK(line);
       if (!platform::nextLine(u, raw)) {
         // An index series ends where its lines end; any other series read so
         // far has no end: it is lost, and READALL says so.
-        if (indexLines && N > 0) return report;
+        if (dataLines > 0 && series.index()) break;
         if (dataLines > 0) report.cutShort = report.line;
         N = NREAD = -999;
         return report;
@@ -284,68 +764,31 @@ ReadReport TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int I
     }
 
     std::optional<DataLine> d = tucsonDataLine(line, CTYPE);
-    const bool index = CTYPE.sameText("IR");
     if (!d) {
       showTextLine(line, textLines, TITLE);
       continue;
     }
-
-    int count = FIELDS;
-    int year = d->year;  // the year of the line's first value
-    if (++dataLines == 1) {
-      report.line = u.lineNumber();
-      ID.assign(d->id);
-      IFY = d->year;
-      count = decadeCount(IFY);
-    } else if (indexLines && (!sameId(last, *d) || d->year != due)) {
-      // A series of index lines ends where its lines end: this line begins the next one.
-      stepBack(u);
-      return report;
-    } else if (d->year != due) {
-      // A later year of the same series leaves the years between missing; an
-      // earlier one, or a line of another series run on into this one, is
-      // read as its next decade.
-      const bool gap = !index && d->year > due && sameId(last, *d);
-      report.breaks.push_back({u.lineNumber(), due, d->year, gap});
-      if (gap) {
-        series.gap(d->year - due);
-        count = decadeCount(d->year);
-      } else {
-        year = due;
+    const bool index = CTYPE.sameText("IR");
+    const long lineNo = u.lineNumber();
+    if (dataLines == 0) {
+      series.first(*d, index, lineNo);
+      dataLines = 1;
+      report.line = lineNo;
+      ID.assign(d->id.view());
+    } else {
+      ++dataLines;
+      if (!series.next(*d, index, lineNo)) {
+        stepBack(u);
+        break;
       }
     }
-    due = year + count;
-    last = {std::string(d->id), d->year};
-    indexLines = index;
-
-    if (index) {
-      // The values of a line stand in the pairs of their years within the decade.
-      for (int k = FIELDS + 1 - count; k <= FIELDS; ++k) {
-        const int v = d->value[static_cast<std::size_t>(k)];
-        if (v >= layout::INDEX_FILLER) return report;
-        series.append(v * 0.001);
-      }
-      continue;
-    }
-    for (int k = 1; k <= count; ++k) {
-      const int v = d->value[static_cast<std::size_t>(k)];
-      if (v == layout::END_THOUSANDTHS) {
-        series.inThousandths();
-        return report;
-      }
-      if (v == layout::END_HUNDREDTHS && !ringOf999(u, line, *d, k, count, due, CTYPE)) return report;
-      series.append(v * 0.01);
-    }
-    // A line that ends its decade early may carry the end marker after its
-    // values, alone on the rest of the line.
-    if (count < FIELDS) {
-      const int v = d->value[static_cast<std::size_t>(count + 1)];
-      if ((v == layout::END_HUNDREDTHS || v == layout::END_THOUSANDTHS) && blankFields(line, count + 2, FIELDS)) {
-        if (v == layout::END_THOUSANDTHS) series.inThousandths();
-        return report;
-      }
+    if (series.ended()) {
+      passMarkerLine(u, CTYPE, *d, report);
+      break;
     }
   }
+  series.finish(X, IFY, N, MAXYR, ID, report.notes);
+  return report;
 }
 
 }  // namespace ringex

@@ -119,11 +119,16 @@ class FitSink : public LineText {
   // make the line text.
   void end() {
     const bool first = lines_++ == 0;
-    if (fits_ && !idNamed_ && !readsBack(first)) {
-      report_(static_cast<int>(year_), "the identifier " + ID_.trimmed());
-      idNamed_ = true;
+    if (fits_ && !idNamed_) {
+      const ReadsBack r = readsBack(first);
+      if (r == ReadsBack::No) nameIdentifier(year_);
+      if (r == ReadsBack::WithNextLine) firstNeedsNext_ = true;
     }
     fits_ = true;
+  }
+  // After the series' last line.
+  void done() {
+    if (firstNeedsNext_ && lines_ == 1 && !idNamed_) nameIdentifier(IFY_);
   }
 
  private:
@@ -131,13 +136,24 @@ class FitSink : public LineText {
     report_(year, what);
     fits_ = false;
   }
-  bool readsBack(bool first) const {
-    if (type_.empty()) return true;
+  enum class ReadsBack { Yes, No, WithNextLine };
+  // A line whose "-" may be the sign of a long year or part of the identifier
+  // reads back through its usual columns where its year is the one due, and a
+  // series' first line where the next line is its next decade in those columns.
+  ReadsBack readsBack(bool first) const {
+    if (type_.empty()) return ReadsBack::Yes;
     const Field<80> line(line_);
     Field<2> type(type_);
     const std::optional<DataLine> d = tucsonDataLine(line, type);
-    if (!d || !type.sameText(type_) || d->year != year_) return false;
-    return !first || Field<8>(d->id) == Field<8>(firstId_);
+    if (!d || !type.sameText(type_)) return ReadsBack::No;
+    if (d->year == year_) return !first || d->id == Field<8>(firstId_) ? ReadsBack::Yes : ReadsBack::No;
+    if (!d->usual || d->usual->second != year_) return ReadsBack::No;
+    if (!first) return ReadsBack::Yes;
+    return d->usual->first == Field<8>(firstId_) ? ReadsBack::WithNextLine : ReadsBack::No;
+  }
+  void nameIdentifier(long long year) {
+    report_(static_cast<int>(year), "the identifier " + ID_.trimmed());
+    idNamed_ = true;
   }
 
   const Field<8>& ID_;
@@ -150,6 +166,7 @@ class FitSink : public LineText {
   int lines_ = 0;
   bool fits_ = true;     // every number of the line at hand fits
   bool idNamed_ = false;
+  bool firstNeedsNext_ = false;  // the first line reads back only if another line follows it
 };
 
 // Identifier and year of one line: the year's width decides how much of the
@@ -272,6 +289,7 @@ void TRRW_unfit(const Field<8>& ID, int IFY, int N, const float* X, const int* N
   const std::string_view lineType = CTYPE.sameText("MW") ? "MR" : (CTYPE.sameText("IW") ? "IR" : "");
   FitSink s(ID, IFY, X, lineType, report);
   laySeries(ID, IFY, N, X, NSAMP, CTYPE, Field<3>(), s);
+  s.done();
 }
 
 }  // namespace ringex

@@ -6,6 +6,7 @@
 // files against the data bank's own tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -102,8 +103,12 @@ TEST(DataBankFiles, SmallFilesOfEachKind) {
        meas("DMM0606M", 1788, {964, 999}) + meas("DMM0606M", 1790, {999, 713, 647}) +
            meas("DMM0606M", 1800, {787, 999, 946, -9999}),
        "MR",
-       {{"DMM0606M", 1788, {964, 999, 999, 713, 647, 0, 0, 0, 0, 0, 0, 0, 787, 999, 946}}},
-       {" series from   1788 to   1802      15 years"}},
+       {{"DMM0606M",
+         1788,
+         {964, 999, 999, 713, 647, MISSING_MILLI, MISSING_MILLI, MISSING_MILLI, MISSING_MILLI, MISSING_MILLI,
+          MISSING_MILLI, MISSING_MILLI, 787, 999, 946}}},
+       {" series from   1788 to   1802      15 years",
+        " *** Series DMM0606M, line 2: no values for 1793 to 1799; they are missing"}},
       {"series of both units in one file",
        meas("HUND01", 1905, {200, 130, 70, 75, 999}) + meas("THOU01", 1905, {3940, 3700, 3510, 3300, 999}) +
            meas("THOU01", 1910, {2590, -9999}),
@@ -127,12 +132,13 @@ TEST(DataBankFiles, SmallFilesOfEachKind) {
        {{"TEST9A  ", 1738, {123, 124, -9990, -9990, -9990, -9990, -9990, -9990, -9990, -9990, -9990, -9990, 125, 126}}},
        {" series from   1738 to   1751      14 years",
         " *** Series TEST9A, line 2: the year 1750 where 1740 was due; 1740 to 1749 are missing"}},
-      {"a line of an earlier year: named, and read as the next decade",
-       meas("OVER01", 1908, {10, 20}) + meas("OVER01", 1905, {30, 40, 999}),
+      {"a line of an earlier year whose years the series holds: named, and read as the next decade",
+       meas("OVER01", 1908, {10, 20}) + meas("OVER01", 1910, {1, 2}) + meas("OVER01", 1909, {30, 40, 999}),
        "MR",
-       {{"OVER01  ", 1908, {100, 200, 300, 400}}},
-       {" series from   1908 to   1911       4 years",
-        " *** Series OVER01, line 2: the year 1905 where 1910 was due; its values are read from 1910 on"}},
+       {{"OVER01  ", 1908, {100, 200, 10, 20, -9990, -9990, -9990, -9990, -9990, -9990, -9990, -9990, 300, 400}}},
+       {" series from   1908 to   1921      14 years",
+        " *** Series OVER01, line 2: no values for 1912 to 1919; they are missing",
+        " *** Series OVER01, line 3: the year 1909 where 1920 was due; its values are read from 1920 on"}},
       {"an index series whose last decade is full ends with the file",
        idx("BOST02", 1757, fillersThen(7, {1000, 1010, 1020})) +
            idx("BOST02", 1760,
@@ -140,7 +146,8 @@ TEST(DataBankFiles, SmallFilesOfEachKind) {
        "IR",
        {{"BOST02  ", 1757, {1000, 1010, 1020, 134, 93, 79, 107, 104, 112, 128, 97, 87, 64}}},
        {" series from   1757 to   1769      13 years"}},
-      {"an index series whose last decade is full ends where another identifier or year begins",
+      {"an index series whose last decade is full ends where another identifier begins; a later year of "
+       "its identifier leaves the years between missing",
        idx("RUS121", 1698, fillersThen(8, {790, 780})) +
            idx("RUS121", 1700, std::vector<std::pair<int, int>>(10, {800, 4})) +
            idx("RUS122", 1699, fillersThen(9, {1144})) + idx("RUS122", 1700, fillersThen(0, {1100, 1200})) +
@@ -150,9 +157,13 @@ TEST(DataBankFiles, SmallFilesOfEachKind) {
        "IR",
        {{"RUS121  ", 1698, {790, 780, 800, 800, 800, 800, 800, 800, 800, 800, 800, 800}},
         {"RUS122  ", 1699, {1144, 1100, 1200}},
-        {"RUS123  ", 1709, {900, 950, 950, 950, 950, 950, 950, 950, 950, 950, 950}},
-        {"RUS123  ", 1730, {960}}},
-       {" series from   1698 to   1730      33 years"}},
+        {"RUS123  ",
+         1709,
+         {900, 950, 950, 950, 950, 950, 950, 950, 950, 950, 950, MISSING_MILLI, MISSING_MILLI, MISSING_MILLI,
+          MISSING_MILLI, MISSING_MILLI, MISSING_MILLI, MISSING_MILLI, MISSING_MILLI, MISSING_MILLI, MISSING_MILLI,
+          960}}},
+       {" series from   1698 to   1730      33 years",
+        " *** Series RUS123, line 7: the year 1730 where 1720 was due; 1720 to 1729 are missing"}},
       {"a \"#\" series whose count of 12 runs past its 10 values: the next \"#\" series is read",
        described("HASH01", 12, 1900, 1) + described("HASH02", 10, 1950, 1),
        "MR",
@@ -283,20 +294,21 @@ BankTable readBankTable(const std::string& path) {
 // Every place where what the tool read differs from the bank's table, as
 // "series year: tool bank" texts ("-" where one has no value). The bank shows
 // a missing ring (and a gap) as 0. `shift` is what the bank adds to every year.
-std::vector<std::string> differences(const ReadBack& r, const BankTable& t, int shift) {
+std::vector<std::string> differences(const ReadBack& r, const BankTable& t, int shift, long bankMissing = MISSING_MILLI) {
   std::vector<std::string> d;
   if (r.ids.size() != t.names.size())
     d.push_back("series: " + std::to_string(r.ids.size()) + " " + std::to_string(t.names.size()));
   for (std::size_t k = 0; k < r.ids.size() && k < t.names.size(); ++k) {
     std::string id = r.ids[k];
     id.erase(id.find_last_not_of(' ') + 1);
+    id.erase(0, id.find_first_not_of(' '));  // the bank's names have no leading blank
     const std::string name = t.names[k].substr(0, t.names[k].rfind("_raw"));
     if (id != name) d.push_back("series " + std::to_string(k + 1) + ": " + id + " " + name);
     std::map<int, long> bank = t.milli[k];
     for (int y = r.first[k]; y <= r.last[k]; ++y) {
       const long mine = r.milli[k][static_cast<std::size_t>(y - r.first[k])];
       const auto it = bank.find(y + shift);
-      const bool same = it != bank.end() && (it->second == mine || (it->second == 0 && mine == MISSING_MILLI));
+      const bool same = it != bank.end() && (it->second == mine || (it->second == 0 && (mine == MISSING_MILLI || mine == bankMissing)));
       if (!same)
         d.push_back(name + " " + std::to_string(y) + ": " + std::to_string(mine) + " " +
                     (it == bank.end() ? "-" : std::to_string(it->second)));
@@ -307,6 +319,28 @@ std::vector<std::string> differences(const ReadBack& r, const BankTable& t, int 
   return d;
 }
 
+// The series read with each one of the identifiers `ids` joined to the next
+// series when that carries its identifier too, the years between missing.
+ReadBack joined(ReadBack r, const std::vector<std::string>& ids) {
+  for (std::size_t k = 0; k + 1 < r.ids.size();) {
+    const std::string id = r.ids[k].substr(0, r.ids[k].find_last_not_of(' ') + 1);
+    const bool join = r.ids[k + 1] == r.ids[k] && std::find(ids.begin(), ids.end(), id) != ids.end();
+    if (!join) {
+      ++k;
+      continue;
+    }
+    r.milli[k].resize(static_cast<std::size_t>(r.first[k + 1] - r.first[k]), MISSING_MILLI);
+    r.milli[k].insert(r.milli[k].end(), r.milli[k + 1].begin(), r.milli[k + 1].end());
+    r.last[k] = r.last[k + 1];
+    const auto next = static_cast<long>(k + 1);
+    r.ids.erase(r.ids.begin() + next);
+    r.first.erase(r.first.begin() + next);
+    r.last.erase(r.last.begin() + next);
+    r.milli.erase(r.milli.begin() + next);
+  }
+  return r;
+}
+
 }  // namespace
 
 TEST(DataBankFiles, PublicFilesReadAsTheBanksTablesHaveThem) {
@@ -315,6 +349,10 @@ TEST(DataBankFiles, PublicFilesReadAsTheBanksTablesHaveThem) {
     const char* file;
     int shift;                          // the bank's table counts turk044's years 2520 later
     std::vector<std::string> expected;  // where the bank reads otherwise, and why
+    // Series that a -9999 with nothing after it ends, and that the bank joins
+    // to the next series of their identifier, the years between as missing.
+    std::vector<std::string> joined = {};
+    long bankMissing = MISSING_MILLI;  // a value written where a ring was not measured, which the bank shows as 0
   } cases[] = {
       {"turk044", 2520, {}},  // carriage returns alone as line ends
       {"turk033", 0, {}},     // identifiers such as 10ALAN-A
@@ -330,6 +368,28 @@ TEST(DataBankFiles, PublicFilesReadAsTheBanksTablesHaveThem) {
       {"mexi077", 0, {}},
       {"mong043b", 0, {}},
       {"wa059", 0, {}},
+      {"ak027", 0, {}},     // 999 inside series in hundredths: missing rings
+      {"ar077", 0, {}},     // -9999 with values after it, the series going on
+      {"czec1", 0, {}},     // a run of ten 999s inside a series
+      {"newz010", 0, {}},   // a line holding only 999 after its series ended
+      {"or005", 0, {}},     // a first line with fewer values than its decade; blank fields
+      {"pola001", 0, {}},   // lines out of order
+      {"mong008", 0, {}, {"HBD10W"}},
+      {"newz076e", 0, {}, {" TKPT5-1", " TKPP2-1"}},  // "-" in column 7 before a digit: the usual columns
+      // 101401's lines run 1130, 1150, 1140, 1160: each stands at its own year,
+      // where the bank reads the 1150 line as the 1140s and the 1140 line as the 1150s.
+      {"nm604",
+       0,
+       {"101401 1140: 320 30",  "101401 1141: 480 10",  "101401 1142: 750 420", "101401 1143: 410 240",
+        "101401 1144: 530 400", "101401 1145: 720 310", "101401 1146: 220 40",  "101401 1147: 310 290",
+        "101401 1148: 190 470", "101401 1149: 190 390", "101401 1150: 30 320",  "101401 1151: 10 480",
+        "101401 1152: 420 750", "101401 1153: 240 410", "101401 1154: 400 530", "101401 1155: 310 720",
+        "101401 1156: 40 220",  "101401 1157: 290 310", "101401 1158: 470 190", "101401 1159: 390 190"}},
+      // The bank's table holds the first 59 of the file's 63 series.
+      {"russ301", 0, {"series: 63 59"}},
+      // -9999 with values after it, the series going on; slp058 and slp059 hold
+      // -8888 for rings that were not measured, which the reading keeps as written.
+      {"ok038", 0, {}, {}, -8888},
       // The bank passes over mrr08nw's line of 1840, whose year a tab puts in its columns.
       {"ausl045",
        0,
@@ -339,10 +399,10 @@ TEST(DataBankFiles, PublicFilesReadAsTheBanksTablesHaveThem) {
   };
   for (const auto& c : cases) {
     const std::string file = std::string(c.file) + ".rwl";
-    const ReadBack r = readBack(sharedPath("outside/" + file));
+    const ReadBack r = joined(readBack(sharedPath("outside/" + file)), c.joined);
     ASSERT_FALSE(r.end) << file << "\n" << r.transcript;
     const BankTable t = readBankTable(sharedPath("outside/expected/" + std::string(c.file) + "-rwl-noaa.txt"));
-    EXPECT_EQ(differences(r, t, c.shift), c.expected) << file;
+    EXPECT_EQ(differences(r, t, c.shift, c.bankMissing), c.expected) << file;
   }
 }
 

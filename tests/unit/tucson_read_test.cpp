@@ -106,13 +106,14 @@ TEST(TucsonReader, SeriesByDecadeRuleEndMarkersAndScales) {
     std::string text;
     std::vector<Expect> expect;
   } cases[] = {
-      {"first year 1905: five values of the first line; the second line counts from 1910",
+      {"first year 1905 with ten values: no value is dropped, they end with the decade; a second line of a "
+       "year long before the series, with nothing to go on from it, is read at the year due",
        meas("A1", 1905, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + meas("A1", 1777, {11, 12, 999}),
-       {{"A1      ", 1905, 7, {10, 20, 30, 40, 50, 110, 120}}}},
+       {{"A1      ", 1900, 12, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}}}},
       {"first year -5: five values, the next line starts at 0",
-       meas("N5", -5, {1, 2, 3, 4, 5, 6}) + meas("N5", 0, {7, 999}), {{"N5      ", -5, 6, {10, 20, 30, 40, 50, 70}}}},
+       meas("N5", -5, {1, 2, 3, 4, 5}) + meas("N5", 0, {7, 999}), {{"N5      ", -5, 6, {10, 20, 30, 40, 50, 70}}}},
       {"first years -10 and -1: ten values and one",
-       meas("N10", -10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + meas("N10", 0, {999}) + meas("N1", -1, {4, 5}) +
+       meas("N10", -10, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + meas("N10", 0, {999}) + meas("N1", -1, {4}) +
            meas("N1", 0, {6, 999}),
        {{"N10     ", -10, 10, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100}}, {"N1      ", -1, 2, {40, 60}}}},
       {"ended by -9999: thousandths; ended by 999: hundredths",
@@ -129,14 +130,19 @@ TEST(TucsonReader, SeriesByDecadeRuleEndMarkersAndScales) {
       {"999 with values after it but another series next: the end marker, in hundredths",
        meas("C", 1900, {1234, 999, 555}) + meas("D", 1910, {1, -9999}),
        {{"C       ", 1900, 1, {12340}}, {"D       ", 1910, 1, {1}}}},
-      {"999 with blanks after it on its line: the end marker, though the series' next decade follows",
-       meas("E", 1900, {12, 999}) + meas("E", 1910, {1, -9999}), {{"E       ", 1900, 1, {120}}, {"E       ", 1910, 1, {1}}}},
+      {"999 with blanks after it, the series' next line after it: a missing ring, the blank fields missing",
+       meas("E", 1900, {12, 999}) + meas("E", 1910, {1, 999}),
+       {{"E       ", 1900, 11, {120, -9990, -9990, -9990, -9990, -9990, -9990, -9990, -9990, -9990, 10}}}},
       {"999 filling a line, another series next: the end marker",
        meas("H", 1905, {10, 20, 30, 40, 999}) + meas("K", 1910, {5, -9999}),
        {{"H       ", 1905, 4, {100, 200, 300, 400}}, {"K       ", 1910, 1, {5}}}},
-      {"a line after the first with fewer values and no end marker: the empty fields are 0",
+      {"a line after the first with fewer values and no end marker: the empty fields are missing",
        meas("S", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + meas("S", 1910, {11, 12}) + meas("S", 1920, {13, 999}),
-       {{"S       ", 1900, 21, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 0, 0, 0, 0, 0, 0, 0, 0, 130}}}},
+       {{"S       ",
+         1900,
+         21,
+         {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, -9990, -9990, -9990, -9990, -9990, -9990, -9990, -9990,
+          130}}}},
       {"blank lines between and inside series hold nothing: each series keeps its identifier, years and values",
        meas("P", 1900, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) + "\n   \t \n" + meas("P", 1910, {11, 999}) + "\n" +
            meas("Q", 1910, {2, 999}),
