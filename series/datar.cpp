@@ -19,6 +19,21 @@ using platform::cols;
 using platform::con;
 using platform::readInt;
 
+namespace {
+
+// A line of which no field that holds anything reads as a value under the layout.
+bool isText(const std::string& line, const platform::ValueLayout& lay) {
+  for (int j = 0; j < lay.repeat; ++j) {
+    const std::string field = cols(line, j * lay.width + 1, (j + 1) * lay.width);
+    if (lenstr(field) == 0) continue;
+    const bool reads = lay.type == 'I' ? readInt(field).has_value() : platform::readReal(field, lay.decimals).has_value();
+    if (reads) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 DescribedRead DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int MAXYR) {
   const layout::Described& H = layout::DESCRIBED;
   platform::TextUnit& u = platform::unit(IUNIT);
@@ -65,7 +80,8 @@ DescribedRead DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int
     read.outcome = Described::LayoutUnread;
     return read;
   }
-  const int perLine = platform::parseValueLayout(text)->repeat;
+  const platform::ValueLayout lay = *platform::parseValueLayout(text);
+  const int perLine = lay.repeat;
   // A count that runs past the series' value lines: the read failed on the
   // line that begins the next series. The series keeps the values of the
   // lines before it, and the next series is read from that line.
@@ -76,6 +92,15 @@ DescribedRead DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int
     missingFrom(kept);
     con().line(">> Sbr DATAR:  Series " + id + " holds " + std::to_string(kept) + " of its " + std::to_string(N) +
                " values: the next series begins on line " + std::to_string(failingLine));
+    return read;
+  }
+  // A count that runs past the series' value lines into a text line: the
+  // series keeps the values before it, and the text line is read again.
+  if (o.count % perLine == 0 && isText(o.line, lay)) {
+    if (!u.backspace()) platform::fail(" *** Sbr DATAR: cannot step back one line on " + u.name());
+    missingFrom(o.count);
+    con().line(">> Sbr DATAR:  Series " + id + " holds " + std::to_string(o.count) + " of its " + std::to_string(N) +
+               " values: line " + std::to_string(failingLine) + " holds text");
     return read;
   }
   con().line(">> Sbr DATAR:  Error reading data");

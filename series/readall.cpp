@@ -84,14 +84,17 @@ void READALL(Grid& XALL, float* SERBUF, const Field<2>& DTYPE, int& NC, YearTabl
     } else {
       report = CDF(ID, SERBUF, IFY, N, NREAD, DATA_UNIT, MAXYR, TITLE);
     }
-    notes.insert(notes.end(), report.passed.begin(), report.passed.end());
     // An empty compact series is still a series.
     if (N < (reader == Reader::Compact ? 0 : 1)) {
+      notes.insert(notes.end(), report.passed.begin(), report.passed.end());
       if (NREAD != -999) stoppedAt = stoppedAtSeries(report.line);
       break;
     }
     notes.insert(notes.end(), report.notes.begin(), report.notes.end());
+    notes.insert(notes.end(), report.passed.begin(), report.passed.end());
     if (N > MAXYR) {
+      // The lines that took the series past the table, where its lines name them.
+      for (const std::string& n : report.notes) con().line(n);
       endWithLimit(" *** Series read in exceeds maximum allowable length: " + ID.str() + "  " + fmtInt(N, 5) +
                    " > " + fmtInt(MAXYR, 5) + " MAX ***");
     }

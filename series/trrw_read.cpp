@@ -409,11 +409,14 @@ class TucsonSeries {
   };
 
   // The field of a measurement line whose marker ends the series, if one does.
-  // A 999 after which the series goes on (a -9999 ends it later on its line,
-  // or the next line of the series begins after it, and values follow the 999
-  // on its line or on that line, or it fills its line) is a ring in
-  // thousandths, a missing ring in hundredths; a -9999 with values after it, the series' next decade on the
-  // next line, is a missing ring. `base` is the year of the line's first field.
+  // A marker after which the series goes on is no end: a 999 is a ring in
+  // thousandths and a missing ring in hundredths, a -9999 a missing ring. The
+  // series goes on after a 999 when its end stands later on the line (the
+  // -9999 of thousandths, or a marker after values), or when the next line of
+  // the series begins after it and values follow the 999 on its line or on that
+  // line, or the 999 fills its line; after a -9999 when values follow it and the
+  // end stands later on its line or the next line is the series' next decade.
+  // `base` is the year of the line's first field.
   FieldsEnd measurementEnd(const DataLine& d, int base, bool begun) {
     const int room = decadeCount(base);
     for (int k = 1; k <= FIELDS; ++k) {
@@ -423,33 +426,46 @@ class TucsonSeries {
         begun = true;
         continue;
       }
-      const int year = base + k - 1;
-      bool after = false, thousandthsLater = false;
+      bool after = false, thousandthsLater = false, endsLater = false;
       for (int j = k + 1; j <= FIELDS; ++j) {
         if (blankAt(d, j)) continue;
-        after = true;
+        const bool marker = isEndMarker(at(d.value, j));
         if (at(d.value, j) == layout::END_THOUSANDTHS) thousandthsLater = true;
+        if (marker && after && !endsLater) endsLater = hasValueBetween(d, k, j);
+        after = true;
       }
       // A marker alone before the series' first value, short of the line's
       // decade, ends the series before it begins.
       if (!begun && !after && k < room) return {k, v == layout::END_THOUSANDTHS, false};
       // The next line of the series, after the marker's year.
-      const std::optional<Peek>& n = nextLine();
-      const bool later = n && n->line && sameId(d, *n->line) && n->line->year > year;
+      const int year = base + k - 1;
+      const auto later = [&]() -> const DataLine* {
+        const std::optional<Peek>& n = nextLine();
+        return n && n->line && sameId(d, *n->line) && n->line->year > year ? &*n->line : nullptr;
+      };
       if (v == layout::END_THOUSANDTHS) {
-        if (after && later && n->line->year == base + decadeCount(base)) {
+        const DataLine* n = after && !endsLater ? later() : nullptr;
+        if (after && (endsLater || (n && n->year == base + room))) {
           inside_[static_cast<std::size_t>(k)] = Holds::MissingRing;
           continue;
         }
         return {k, true, after};
       }
-      if (thousandthsLater || (later && (after || k == room || holdsValues(*n->line, n->index)))) {
+      const DataLine* n = thousandthsLater || endsLater ? nullptr : later();
+      if (thousandthsLater || endsLater || (n && (after || k == room || holdsValues(*n, false)))) {
         inside_[static_cast<std::size_t>(k)] = Holds::Mark999;
         continue;
       }
       return {k, false, after};
     }
     return {};
+  }
+
+  // Whether a field between fields k and j holds a value that is no marker.
+  static bool hasValueBetween(const DataLine& d, int k, int j) {
+    for (int i = k + 1; i < j; ++i)
+      if (!blankAt(d, i) && !isEndMarker(at(d.value, i))) return true;
+    return false;
   }
 
   // The next non-blank line after the line at hand, looked at once.

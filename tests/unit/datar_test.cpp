@@ -143,6 +143,11 @@ TEST(HeaderDescribedSeries, FailuresAndLimits) {
        MAXYR, READ, 7, {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, -9.99f, -1.0f},
        ">> Sbr DATAR:  Series SITE holds 6 of its 7 values: the next series begins on line 4\n",
        "TUC001  1900   100   101   102   103   104   105   106   107   108   109"},
+      {"a count past the value lines, up to a text line: the values before it, the rest missing; the text line "
+       "is read again",
+       {marked("SITE"), header("N", 6, 1900, "(4F5.0)"), "    1    2    3    4", "the next title"}, MAXYR, READ, 6,
+       {1.0f, 2.0f, 3.0f, 4.0f, -9.99f, -9.99f, -1.0f},
+       ">> Sbr DATAR:  Series SITE holds 4 of its 6 values: line 4 holds text\n", "the next title"},
       {"more values than the room: stored up to it, all read, the full count returned",
        {marked("SITE"), h, "    1    2    3    4", "NEXT"}, 3, READ, 4, {1.0f, 2.0f, 3.0f, -1.0f}, "", "NEXT"},
       {"a count of 0 reads no value and passes over one line",
