@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -208,25 +209,72 @@ void alignOnCommonAxis(SeriesTable& t) {
   }
 }
 
-void splineAll(SeriesTable& t, float* work, float* curve) {
+namespace {
+
+// " *** No indices for series ..." for places b to e - 1 of series j: named
+// by its identifier when they are the whole series, else with their years.
+void tellNoIndices(const SeriesTable& t, int j, int b, int e, const char* why) {
+  std::string which = t.IDS(j).str();
+  if (b > 0 || e < t.length(j)) {
+    const int F = t.IYRS.first(j) + b, L = t.IYRS.first(j) + e - 1;
+    which = t.IDS(j).trimmed() + ", " + std::to_string(F) + (L > F ? " to " + std::to_string(L) : "");
+  }
+  con().line(" *** No indices for series " + which + why);
+}
+
+// The curve of work[b] to work[e - 1] in curve[b] to curve[e - 1]; false,
+// after the console line, when the spline gives none.
+bool fitRun(const SeriesTable& t, int j, const float* work, float* curve, int b, int e) {
   const int NSTIFF = 20;
   float P = 0;
+  SPLINE(e - b, work + b, curve + b, P, NSTIFF);
+  // SPLINE gives no curve for fewer than four values (SPLINE_TOO_SHORT) or
+  // when it fails (SPLINE_NOT_DEFINITE).
+  if (e - b < 4) {
+    tellNoIndices(t, j, b, e, ": fewer than 4 values");
+    return false;
+  }
+  if (curve[b] == SPLINE_NOT_DEFINITE) {
+    tellNoIndices(t, j, b, e, ": the spline failed");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void splineAll(SeriesTable& t, float* work, float* curve) {
+  // Places b to e - 1 of series j, at `rows`, divided by their curve, or
+  // MISSING when the spline gives none.
+  const auto index = [&t, work, curve](int j, float* rows, int b, int e) {
+    if (fitRun(t, j, work, curve, b, e))
+      for (int i = b; i < e; ++i) rows[i] = static_cast<float>(static_cast<double>(work[i]) / curve[i]);
+    else
+      std::fill(rows + b, rows + e, MISSING);
+  };
   for (int j = 1; j <= t.NC; ++j) {
-    const int N = t.length(j), D = t.offset(j);
-    for (int i = 1; i <= N; ++i) work[i - 1] = t.XALL(D + i, j);
-    SPLINE(N, work, curve, P, NSTIFF);
-    // SPLINE gives no curve for fewer than four values (SPLINE_TOO_SHORT) or
-    // when it fails (SPLINE_NOT_DEFINITE).
-    const bool tooShort = N < 4;
-    if (tooShort || curve[0] == SPLINE_NOT_DEFINITE) {
-      // No curve, so no index: the series has no values as indices.
-      con().line(" *** No indices for series " + t.IDS(j).str() +
-                 (tooShort ? ": fewer than 4 values" : ": the spline failed"));
-      for (int i = 1; i <= N; ++i) t.XALL(D + i, j) = MISSING;
+    const int N = std::max(t.length(j), 0), D = t.offset(j);
+    // Rows D + 1 to D + N of the series' column, both ends checked.
+    float* rows = N > 0 ? &t.XALL(D + 1, j) : work;
+    if (N > 0) static_cast<void>(t.XALL(D + N, j));
+    std::copy(rows, rows + N, work);
+    if (std::find(work, work + N, MISSING) == work + N) {
+      index(j, rows, 0, N);
       continue;
     }
-    for (int i = 1; i <= N; ++i)
-      t.XALL(D + i, j) = static_cast<float>(static_cast<double>(work[i - 1]) / curve[i - 1]);
+    // The series is cut at its missing years into runs of measured values,
+    // each smoothed on its own, so that no missing value pulls a curve; a
+    // missing year keeps its mark.
+    int b = 0;
+    while (b < N && work[b] == MISSING) ++b;
+    if (b == N) tellNoIndices(t, j, 0, N, ": fewer than 4 values");  // not one measured value
+    while (b < N) {
+      int e = b;
+      while (e < N && work[e] != MISSING) ++e;
+      index(j, rows, b, e);
+      b = e;
+      while (b < N && work[b] == MISSING) ++b;
+    }
   }
 }
 
