@@ -222,12 +222,12 @@ void tellNoIndices(const SeriesTable& t, int j, int b, int e, const char* why) {
   con().line(" *** No indices for series " + which + why);
 }
 
-// The curve of work[b] to work[e - 1] in curve[b] to curve[e - 1]; false,
-// after the console line, when the spline gives none.
-bool fitRun(const SeriesTable& t, int j, const float* work, float* curve, int b, int e) {
+// The curve of y[b] to y[e - 1] in curve[b] to curve[e - 1]; false, after
+// the console line, when the spline gives none.
+bool fitRun(const SeriesTable& t, int j, const float* y, float* curve, int b, int e) {
   const int NSTIFF = 20;
   float P = 0;
-  SPLINE(e - b, work + b, curve + b, P, NSTIFF);
+  SPLINE(e - b, y + b, curve + b, P, NSTIFF);
   // SPLINE gives no curve for fewer than four values (SPLINE_TOO_SHORT) or
   // when it fails (SPLINE_NOT_DEFINITE).
   if (e - b < 4) {
@@ -241,39 +241,44 @@ bool fitRun(const SeriesTable& t, int j, const float* work, float* curve, int b,
   return true;
 }
 
+// Places b to e - 1 of series j, at `rows`, divided in place by their curve,
+// or MISSING when the spline gives none.
+void divideRun(const SeriesTable& t, int j, float* rows, float* curve, int b, int e) {
+  if (fitRun(t, j, rows, curve, b, e))
+    for (int i = b; i < e; ++i) rows[i] = static_cast<float>(static_cast<double>(rows[i]) / curve[i]);
+  else
+    std::fill(rows + b, rows + e, MISSING);
+}
+
 }  // namespace
 
-void splineAll(SeriesTable& t, float* work, float* curve) {
-  // Places b to e - 1 of series j, at `rows`, divided by their curve, or
-  // MISSING when the spline gives none.
-  const auto index = [&t, work, curve](int j, float* rows, int b, int e) {
-    if (fitRun(t, j, work, curve, b, e))
-      for (int i = b; i < e; ++i) rows[i] = static_cast<float>(static_cast<double>(work[i]) / curve[i]);
-    else
-      std::fill(rows + b, rows + e, MISSING);
-  };
+void splineAll(SeriesTable& t, float* curve) {
   for (int j = 1; j <= t.NC; ++j) {
     const int N = std::max(t.length(j), 0), D = t.offset(j);
-    // Rows D + 1 to D + N of the series' column, both ends checked.
-    float* rows = N > 0 ? &t.XALL(D + 1, j) : work;
-    if (N > 0) static_cast<void>(t.XALL(D + N, j));
-    std::copy(rows, rows + N, work);
-    if (std::find(work, work + N, MISSING) == work + N) {
-      index(j, rows, 0, N);
+    if (N == 0) {
+      tellNoIndices(t, j, 0, 0, ": fewer than 4 values");
+      continue;
+    }
+    // Rows D + 1 to D + N of the series' column, both ends checked; the
+    // spline reads them where they stand and the indices replace them.
+    float* rows = &t.XALL(D + 1, j);
+    static_cast<void>(t.XALL(D + N, j));
+    if (std::find(rows, rows + N, MISSING) == rows + N) {
+      divideRun(t, j, rows, curve, 0, N);
       continue;
     }
     // The series is cut at its missing years into runs of measured values,
     // each smoothed on its own, so that no missing value pulls a curve; a
     // missing year keeps its mark.
     int b = 0;
-    while (b < N && work[b] == MISSING) ++b;
+    while (b < N && rows[b] == MISSING) ++b;
     if (b == N) tellNoIndices(t, j, 0, N, ": fewer than 4 values");  // not one measured value
     while (b < N) {
       int e = b;
-      while (e < N && work[e] != MISSING) ++e;
-      index(j, rows, b, e);
+      while (e < N && rows[e] != MISSING) ++e;
+      divideRun(t, j, rows, curve, b, e);
       b = e;
-      while (b < N && work[b] == MISSING) ++b;
+      while (b < N && rows[b] == MISSING) ++b;
     }
   }
 }
@@ -288,7 +293,7 @@ void splinePrompt(SeriesTable& t) {
     return;
   }
   t.UNITS = "INDICES";
-  splineAll(t, WORK().data(), SERBUF().data());
+  splineAll(t, SERBUF().data());
   con().line();
   con().line(" OKAY, THE SPLINING IS DONE");
 }

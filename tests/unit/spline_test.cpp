@@ -371,9 +371,9 @@ TEST(SplinePass, EverySeriesIsDividedByItsCurveInItsOwnRows) {
   auto t = tableOf(defs);
   alignOnCommonAxis(*t);
   t->XRAW = t->XALL;
-  std::vector<float> work(MAXYR), curve(MAXYR, UNTOUCHED);
+  std::vector<float> curve(MAXYR, UNTOUCHED);
   ScriptedConsole console;
-  splineAll(*t, work.data(), curve.data());
+  splineAll(*t, curve.data());
 
   EXPECT_EQ(console.transcript(),
             " *** No indices for series SHORT   : fewer than 4 values\n"
@@ -446,9 +446,9 @@ TEST(SplinePass, EachRunOfMeasuredValuesHasACurveOfItsOwnAndMissingYearsStayMiss
   for (const Pieces& p : series) defs.push_back({p.id, p.first, p.values()});
   auto t = tableOf(defs);
   alignOnCommonAxis(*t);
-  std::vector<float> work(MAXYR), curve(MAXYR, UNTOUCHED);
+  std::vector<float> curve(MAXYR, UNTOUCHED);
   ScriptedConsole console;
-  splineAll(*t, work.data(), curve.data());
+  splineAll(*t, curve.data());
 
   EXPECT_EQ(console.transcript(),
             " *** No indices for series GAPS, 1930 to 1932: fewer than 4 values\n"
@@ -584,9 +584,9 @@ TEST(SplinePass, EveryIndexOfAPublicFileComesFromItsOwnRun) {
   t->axisLast() = r.spanLast;
   alignOnCommonAxis(*t);
   t->XRAW = t->XALL;
-  std::vector<float> work(MAXYR), curve(MAXYR);
+  std::vector<float> curve(MAXYR);
   ScriptedConsole console;
-  splineAll(*t, work.data(), curve.data());
+  splineAll(*t, curve.data());
 
   int tou36b = 0, runs = 0;
   for (int j = 1; j <= t->NC; ++j) {
