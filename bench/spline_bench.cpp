@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   for (int r = 0; r < std::atoi(argv[3]); ++r) {
     t.XALL = t.XRAW;
     const auto start = std::chrono::steady_clock::now();
-    ringex::splineAll(t, work.data(), curve.data());
+    ringex::splineAll(t, curve.data());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     best = std::min(best, took.count());
   }

@@ -41,8 +41,11 @@ void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT
 void alignOnCommonAxis(SeriesTable& t);
 
 // The spline pass: every series of the table divided by its spline curve, in XALL
-// only. `work` and `curve` hold MAXYR values.
-void splineAll(SeriesTable& t, float* work, float* curve);
+// only. A series is cut at its missing years into runs of measured values, each
+// with a curve of its own; a missing year, and every year of a run that the
+// spline gives no curve (fewer than 4 values), keeps no index: MISSING, with a
+// console line for each such run. `curve` holds MAXYR values.
+void splineAll(SeriesTable& t, float* curve);
 // The spline prompt: "/" ends the run, yes (or an empty answer) runs the spline
 // pass with UNITS "INDICES", any other answer leaves the table with "MILLIMETERS".
 void splinePrompt(SeriesTable& t);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -208,25 +209,77 @@ void alignOnCommonAxis(SeriesTable& t) {
   }
 }
 
-void splineAll(SeriesTable& t, float* work, float* curve) {
+namespace {
+
+// " *** No indices for series ..." for places b to e - 1 of series j: named
+// by its identifier when they are the whole series, else with their years.
+void tellNoIndices(const SeriesTable& t, int j, int b, int e, const char* why) {
+  std::string which = t.IDS(j).str();
+  if (b > 0 || e < t.length(j)) {
+    const int F = t.IYRS.first(j) + b, L = t.IYRS.first(j) + e - 1;
+    which = t.IDS(j).trimmed() + ", " + std::to_string(F) + (L > F ? " to " + std::to_string(L) : "");
+  }
+  con().line(" *** No indices for series " + which + why);
+}
+
+// The curve of y[b] to y[e - 1] in curve[b] to curve[e - 1]; false, after
+// the console line, when the spline gives none.
+bool fitRun(const SeriesTable& t, int j, const float* y, float* curve, int b, int e) {
   const int NSTIFF = 20;
   float P = 0;
+  SPLINE(e - b, y + b, curve + b, P, NSTIFF);
+  // SPLINE gives no curve for fewer than four values (SPLINE_TOO_SHORT) or
+  // when it fails (SPLINE_NOT_DEFINITE).
+  if (e - b < 4) {
+    tellNoIndices(t, j, b, e, ": fewer than 4 values");
+    return false;
+  }
+  if (curve[b] == SPLINE_NOT_DEFINITE) {
+    tellNoIndices(t, j, b, e, ": the spline failed");
+    return false;
+  }
+  return true;
+}
+
+// Places b to e - 1 of series j, at `rows`, divided in place by their curve,
+// or MISSING when the spline gives none.
+void divideRun(const SeriesTable& t, int j, float* rows, float* curve, int b, int e) {
+  if (fitRun(t, j, rows, curve, b, e))
+    for (int i = b; i < e; ++i) rows[i] = static_cast<float>(static_cast<double>(rows[i]) / curve[i]);
+  else
+    std::fill(rows + b, rows + e, MISSING);
+}
+
+}  // namespace
+
+void splineAll(SeriesTable& t, float* curve) {
   for (int j = 1; j <= t.NC; ++j) {
-    const int N = t.length(j), D = t.offset(j);
-    for (int i = 1; i <= N; ++i) work[i - 1] = t.XALL(D + i, j);
-    SPLINE(N, work, curve, P, NSTIFF);
-    // SPLINE gives no curve for fewer than four values (SPLINE_TOO_SHORT) or
-    // when it fails (SPLINE_NOT_DEFINITE).
-    const bool tooShort = N < 4;
-    if (tooShort || curve[0] == SPLINE_NOT_DEFINITE) {
-      // No curve, so no index: the series has no values as indices.
-      con().line(" *** No indices for series " + t.IDS(j).str() +
-                 (tooShort ? ": fewer than 4 values" : ": the spline failed"));
-      for (int i = 1; i <= N; ++i) t.XALL(D + i, j) = MISSING;
+    const int N = std::max(t.length(j), 0), D = t.offset(j);
+    if (N == 0) {
+      tellNoIndices(t, j, 0, 0, ": fewer than 4 values");
       continue;
     }
-    for (int i = 1; i <= N; ++i)
-      t.XALL(D + i, j) = static_cast<float>(static_cast<double>(work[i - 1]) / curve[i - 1]);
+    // Rows D + 1 to D + N of the series' column, both ends checked; the
+    // spline reads them where they stand and the indices replace them.
+    float* rows = &t.XALL(D + 1, j);
+    static_cast<void>(t.XALL(D + N, j));
+    if (std::find(rows, rows + N, MISSING) == rows + N) {
+      divideRun(t, j, rows, curve, 0, N);
+      continue;
+    }
+    // The series is cut at its missing years into runs of measured values,
+    // each smoothed on its own, so that no missing value pulls a curve; a
+    // missing year keeps its mark.
+    int b = 0;
+    while (b < N && rows[b] == MISSING) ++b;
+    if (b == N) tellNoIndices(t, j, 0, N, ": fewer than 4 values");  // not one measured value
+    while (b < N) {
+      int e = b;
+      while (e < N && rows[e] != MISSING) ++e;
+      divideRun(t, j, rows, curve, b, e);
+      b = e;
+      while (b < N && rows[b] == MISSING) ++b;
+    }
   }
 }
 
@@ -240,7 +293,7 @@ void splinePrompt(SeriesTable& t) {
     return;
   }
   t.UNITS = "INDICES";
-  splineAll(t, WORK().data(), SERBUF().data());
+  splineAll(t, SERBUF().data());
   con().line();
   con().line(" OKAY, THE SPLINING IS DONE");
 }

@@ -196,7 +196,7 @@ void tableRoad(const std::uint8_t* data, std::size_t size, const char* code) {
   if (run.ends(readAndAlign)) return;
   checkTable(t);
   for (int j = 1; j <= t.NC; ++j) std::memcpy(t.XRAW.column(j), t.XALL.column(j), sizeof(float) * MAXYR);
-  if (run.ends([&] { ringex::splineAll(t, serbuf.data(), curve.data()); })) return;
+  if (run.ends([&] { ringex::splineAll(t, curve.data()); })) return;
   checkTable(t);
 
   const std::vector<Stored> before = stored(t, t.XRAW);

@@ -15,9 +15,13 @@
 #include "examine/examine.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
+#include "series/blocks.hpp"
+#include "support/plot_recorder.hpp"
+#include "support/readback.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
 #include "support/sites.hpp"
+#include "support/tucson_text.hpp"
 
 using namespace ringex;
 using platform::RunEnd;
@@ -359,37 +363,261 @@ TEST(Alignment, ASpanAbove2000YearsEndsTheRunBeforeAnythingMoves) {
 }
 
 TEST(SplinePass, EverySeriesIsDividedByItsCurveInItsOwnRows) {
-  std::vector<float> gap = wiggle(12);
-  gap[5] = MISSING;  // a year without a value inside the series is smoothed as it is
   const std::vector<SeriesDef> defs = {
       {"FIRST", 1900, wiggle(30)},
       {"SHORT", 1905, {1.5f, 2.5f, 3.5f}},
       {"EMPTY", 1920, {}},
-      {"GAP", 1950, gap},
   };
   auto t = tableOf(defs);
   alignOnCommonAxis(*t);
   t->XRAW = t->XALL;
-  std::vector<float> work(MAXYR), curve(MAXYR, UNTOUCHED);
+  std::vector<float> curve(MAXYR, UNTOUCHED);
   ScriptedConsole console;
-  splineAll(*t, work.data(), curve.data());
+  splineAll(*t, curve.data());
 
   EXPECT_EQ(console.transcript(),
             " *** No indices for series SHORT   : fewer than 4 values\n"
             " *** No indices for series EMPTY   : fewer than 4 values\n");
-  for (int j : {1, 4}) {
-    const std::vector<float>& y = defs[static_cast<std::size_t>(j - 1)].values;
-    Fit f = spline(y, static_cast<int>(y.size()));
-    std::vector<float> index(y.size());
-    for (std::size_t i = 0; i < y.size(); ++i) index[i] = y[i] / f.curve[i];
-    expectColumn(*t, j, defs[static_cast<std::size_t>(j - 1)].first - 1899, index);
-  }
+  const std::vector<float>& y = defs[0].values;
+  Fit f = spline(y, static_cast<int>(y.size()));
+  std::vector<float> index(y.size());
+  for (std::size_t i = 0; i < y.size(); ++i) index[i] = y[i] / f.curve[i];
+  expectColumn(*t, 1, 1, index);
   expectColumn(*t, 2, 6, {});  // no curve, no indices: nothing left of the measurements
   expectColumn(*t, 3, 1, {});
-  for (int j = 5; j <= MAXSER; ++j) expectColumn(*t, j, 1, {});
+  for (int j = 4; j <= MAXSER; ++j) expectColumn(*t, j, 1, {});
   // The raw table keeps the measurements.
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(t->XRAW(5 + i, 2), defs[1].values[static_cast<std::size_t>(i - 1)]);
   for (int i = 1; i <= 30; ++i) EXPECT_EQ(t->XRAW(i, 1), defs[0].values[static_cast<std::size_t>(i - 1)]);
+}
+
+namespace {
+
+// Years without a value, as the reading leaves them: -999 marks and gaps.
+std::vector<float> missingYears(int n) { return std::vector<float>(static_cast<std::size_t>(n), MISSING); }
+
+// A run of n measured values, different from run to run.
+std::vector<float> run(int n, int from) {
+  std::vector<float> y(static_cast<std::size_t>(n));
+  for (int t = 0; t < n; ++t)
+    y[static_cast<std::size_t>(t)] = static_cast<float>(1.0 + 0.5 * std::sin(0.9 * (t + from)) + 0.01 * (t + from));
+  return y;
+}
+
+// A series laid out of pieces, each either missing years or one run.
+struct Pieces {
+  const char* id;
+  int first;
+  std::vector<std::vector<float>> pieces;
+
+  std::vector<float> values() const {
+    std::vector<float> v;
+    for (const auto& p : pieces) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  }
+  // Each run of four values or more divided by the spline curve of that run
+  // alone; missing years, and the years of a shorter run, MISSING.
+  std::vector<float> indices() const {
+    std::vector<float> v;
+    for (const auto& p : pieces) {
+      if (p.size() < 4 || p[0] == MISSING) {
+        v.insert(v.end(), p.size(), MISSING);
+        continue;
+      }
+      Fit f = spline(p, static_cast<int>(p.size()));
+      for (std::size_t i = 0; i < p.size(); ++i) v.push_back(p[i] / f.curve[i]);
+    }
+    return v;
+  }
+};
+
+}  // namespace
+
+TEST(SplinePass, EachRunOfMeasuredValuesHasACurveOfItsOwnAndMissingYearsStayMissing) {
+  const std::vector<Pieces> series = {
+      // 1904 and 1933 (marks) and 1920-1929 (a gap) cut it; 1930-1932 and 1941 are too short.
+      {"GAPS", 1900, {run(4, 0), missingYears(1), run(15, 10), missingYears(10), run(3, 30), missingYears(1),
+                      run(6, 40), missingYears(1), run(1, 50), missingYears(1), run(13, 60)}},
+      {"EDGES", 1950, {missingYears(2), run(10, 70), missingYears(1)}},
+      {"NONE", 1980, {missingYears(5)}},
+      {"TINY", 1990, {run(1, 80), missingYears(1), run(1, 90)}},
+  };
+  std::vector<SeriesDef> defs;
+  for (const Pieces& p : series) defs.push_back({p.id, p.first, p.values()});
+  auto t = tableOf(defs);
+  alignOnCommonAxis(*t);
+  std::vector<float> curve(MAXYR, UNTOUCHED);
+  ScriptedConsole console;
+  splineAll(*t, curve.data());
+
+  EXPECT_EQ(console.transcript(),
+            " *** No indices for series GAPS, 1930 to 1932: fewer than 4 values\n"
+            " *** No indices for series GAPS, 1941: fewer than 4 values\n"
+            " *** No indices for series NONE    : fewer than 4 values\n"
+            " *** No indices for series TINY, 1990: fewer than 4 values\n"
+            " *** No indices for series TINY, 1992: fewer than 4 values\n");
+  for (std::size_t k = 0; k < series.size(); ++k)
+    expectColumn(*t, static_cast<int>(k) + 1, series[k].first - 1899, series[k].indices());
+}
+
+// ---- a whole run: measurements with -999 marks and a gap, splined and drawn ----
+
+namespace {
+
+// A ring width in 0.01 mm of the made-up run below.
+int width(int year) { return testing_support::madeUpWidth(0, year); }
+std::vector<int> widths(int from, int to) {
+  std::vector<int> v;
+  for (int y = from; y <= to; ++y) v.push_back(width(y));
+  return v;
+}
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The plline points "year,value" of a series: its index in every year, -9.99
+// where it has none.
+std::string points(const SeriesTable& t, int j, int from, int to) {
+  std::string s = "plline " + std::to_string(to - from + 1);
+  char buf[64];
+  for (int y = from; y <= to; ++y) {
+    std::snprintf(buf, sizeof buf, " %d,%g", y, static_cast<double>(t.XALL(y - t.axisFirst() + 1, j)));
+    s += buf;
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(SplinePass, AWholeRunDrawsNoIndexAtAMissingYearAndEveryOtherFromItsOwnRun) {
+  using testing_support::meas;
+  const std::vector<int> M = {-999};
+  const std::string text =
+      meas("GAPS", 1900, widths(1900, 1903) + M + widths(1905, 1909)) +  // a -999 mark in 1904
+      meas("GAPS", 1910, widths(1910, 1919)) +                           // no line of 1920: a gap
+      meas("GAPS", 1930, widths(1930, 1932) + M + widths(1934, 1939)) +  // a run of three years
+      meas("GAPS", 1940, M + widths(1941, 1941) + M + widths(1943, 1949)) +  // and one of one
+      meas("GAPS", 1950, widths(1950, 1955) + std::vector<int>{999}) +
+      meas("CLEAN", 1903, widths(1903, 1909)) + meas("CLEAN", 1910, widths(1910, 1919)) +
+      meas("CLEAN", 1920, widths(1920, 1929)) + meas("CLEAN", 1930, widths(1930, 1934) + std::vector<int>{999});
+  const std::string path = freshDir("splinerun") + "/gaps.rwl";
+  testing_support::writeFile(path, text);
+
+  ScriptedConsole console(path + "\n"                // file name
+                          "\n"                       // Tucson measurements: yes
+                          "\n"                       // spline: yes
+                          "1\n2\n\n"                 // pick both
+                          "\n"                       // HIT RETURN TO CONTINUE: the plot is drawn
+                          "c\nz\n1905\n1919\n"       // zoom on 1905-1919
+                          "c\n\n"                    // back to the selection
+                          "\n",                      // no pick: the corrected file is written
+                          true);
+  testing_support::PlotRecorder rec;
+  const auto end = endOf([] { MAIN(); });
+  ASSERT_TRUE(end) << console.transcript();
+  EXPECT_EQ(end->status, 0) << console.transcript();
+  const std::string shown = console.transcript();
+  EXPECT_NE(shown.find(" *** No indices for series GAPS, 1930 to 1932: fewer than 4 values\n"
+                       " *** No indices for series GAPS, 1941: fewer than 4 values\n"
+                       "\n OKAY, THE SPLINING IS DONE\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(testing_support::countOf(shown, "No indices"), 2) << shown;
+
+  // The table: every run of four years or more divided by its own curve,
+  // every other year of GAPS missing; CLEAN, without a missing year, as one run.
+  const SeriesTable& t = table();
+  ASSERT_EQ(t.NC, 2);
+  ASSERT_EQ(t.axisFirst(), 1900);
+  auto expectRun = [&t](int j, int from, int to) {
+    const int n = to - from + 1, D = from - 1900;
+    std::vector<float> y(t.XRAW.column(j) + D, t.XRAW.column(j) + D + n);
+    Fit f = spline(y, n);
+    for (int i = 0; i < n; ++i)
+      EXPECT_EQ(t.XALL(D + i + 1, j), y[static_cast<std::size_t>(i)] / f.curve[static_cast<std::size_t>(i)])
+          << t.IDS(j).str() << " " << from + i;
+  };
+  for (auto [from, to] : {std::pair{1900, 1903}, {1905, 1919}, {1934, 1939}, {1943, 1955}}) expectRun(1, from, to);
+  for (int y : {1904, 1920, 1925, 1929, 1930, 1931, 1932, 1933, 1940, 1941, 1942})
+    EXPECT_EQ(t.XALL(y - 1899, 1), MISSING) << y;
+  EXPECT_EQ(t.XRAW(1941 - 1899, 1), static_cast<float>(width(1941) * 0.01));  // the values as read stay
+  expectRun(2, 1903, 1934);
+
+  // The drawings: a missing year is a point of -9.99 and takes the value axis
+  // down to 0; a window of measured years only starts at its smallest index.
+  ASSERT_EQ(rec.drawings(), 2);
+  const auto whole = rec.drawing(1), zoomed = rec.drawing(2);
+  const auto lines = [](const std::vector<std::string>& calls, const char* name) {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (c.rfind(name, 0) == 0) out.push_back(c);
+    return out;
+  };
+  EXPECT_EQ(lines(whole, "plline"), (std::vector<std::string>{points(t, 1, 1900, 1955), points(t, 2, 1903, 1934)}));
+  EXPECT_EQ(lines(zoomed, "plline"), (std::vector<std::string>{points(t, 1, 1905, 1919), points(t, 2, 1905, 1919)}));
+  ASSERT_EQ(lines(whole, "plwind").size(), 1u);
+  EXPECT_EQ(lines(whole, "plwind")[0].rfind("plwind 1900 1955 0 ", 0), 0u) << lines(whole, "plwind")[0];
+  float smallest = 9999.0f;
+  for (int j : {1, 2})
+    for (int y = 1905; y <= 1919; ++y) smallest = std::min(smallest, t.XALL(y - 1899, j));
+  char wind[64];
+  std::snprintf(wind, sizeof wind, "plwind 1905 1919 %g ", static_cast<double>(smallest));
+  ASSERT_EQ(lines(zoomed, "plwind").size(), 1u);
+  EXPECT_EQ(lines(zoomed, "plwind")[0].rfind(wind, 0), 0u) << lines(zoomed, "plwind")[0];
+}
+
+// The public file: TOU36B has no values in 1870-1875, then four years.
+TEST(SplinePass, EveryIndexOfAPublicFileComesFromItsOwnRun) {
+  SKIP_WITHOUT_SHARED_DATA();
+  const testing_support::ReadBack r = testing_support::readBack(testing_support::sharedPath("outside/mar048.rwl"));
+  ASSERT_FALSE(r.end) << r.transcript;
+  auto t = std::make_unique<SeriesTable>();
+  t->XALL = *r.table;
+  t->NC = static_cast<int>(r.ids.size());
+  for (int j = 1; j <= t->NC; ++j) {
+    t->IDS(j) = r.ids[static_cast<std::size_t>(j - 1)];
+    t->IYRS.first(j) = r.first[static_cast<std::size_t>(j - 1)];
+    t->IYRS.last(j) = r.last[static_cast<std::size_t>(j - 1)];
+  }
+  t->axisFirst() = r.spanFirst;
+  t->axisLast() = r.spanLast;
+  alignOnCommonAxis(*t);
+  t->XRAW = t->XALL;
+  std::vector<float> curve(MAXYR);
+  ScriptedConsole console;
+  splineAll(*t, curve.data());
+
+  int tou36b = 0, runs = 0;
+  for (int j = 1; j <= t->NC; ++j) {
+    if (t->IDS(j).trimmed() == "TOU36B") tou36b = j;
+    const int N = t->length(j), D = t->offset(j);
+    for (int b = 0; b < N;) {
+      if (t->XRAW(D + b + 1, j) == MISSING) {
+        ASSERT_EQ(t->XALL(D + b + 1, j), MISSING) << t->IDS(j).str() << " " << t->IYRS.first(j) + b;
+        ++b;
+        continue;
+      }
+      int e = b;
+      while (e < N && t->XRAW(D + e + 1, j) != MISSING) ++e;
+      ASSERT_GE(e - b, 4) << t->IDS(j).str() << " " << t->IYRS.first(j) + b;  // the file has no shorter run
+      std::vector<float> y(t->XRAW.column(j) + D + b, t->XRAW.column(j) + D + e);
+      Fit f = spline(y, e - b);
+      for (int i = b; i < e; ++i)
+        ASSERT_EQ(t->XALL(D + i + 1, j), y[static_cast<std::size_t>(i - b)] / f.curve[static_cast<std::size_t>(i - b)])
+            << t->IDS(j).str() << " " << t->IYRS.first(j) + i;
+      ++runs;
+      b = e;
+    }
+  }
+  EXPECT_GT(runs, t->NC);  // some series are cut
+  EXPECT_EQ(console.transcript(), "");
+  ASSERT_GT(tou36b, 0);
+  ASSERT_EQ(t->IYRS.first(tou36b), 1732);
+  ASSERT_EQ(t->IYRS.last(tou36b), 1879);
+  const int D = t->offset(tou36b);
+  for (int y = 1870; y <= 1875; ++y) EXPECT_EQ(t->XALL(D + y - 1731, tou36b), MISSING) << y;
+  for (int y = 1876; y <= 1879; ++y) EXPECT_NE(t->XALL(D + y - 1731, tou36b), MISSING) << y;
 }
 
 TEST(SplinePass, ThePromptTakesYesByDefaultAndSlashEndsTheRun) {
