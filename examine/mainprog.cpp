@@ -42,10 +42,11 @@ Vec<float, MAXYR + 1>& SERBUF() {
 // The lock of this run on its data file, taken when the file opens.
 platform::Lock dataLock = platform::Lock::Unavailable;
 
-// "/" alone, blanks aside, leaves the dialogue; any other answer is a name.
+// "/" alone, blanks and tabs aside, leaves the dialogue; any other answer is a name.
 bool leaves(std::string_view typed) {
-  const std::size_t first = typed.find_first_not_of(' ');
-  return first != std::string_view::npos && typed[first] == '/' && typed.find_first_not_of(' ', first + 1) == std::string_view::npos;
+  const std::size_t first = typed.find_first_not_of(" \t");
+  return first != std::string_view::npos && typed[first] == '/' &&
+         typed.find_first_not_of(" \t", first + 1) == std::string_view::npos;
 }
 
 // A typed file name: the line as typed, tabs included, without its trailing blanks.

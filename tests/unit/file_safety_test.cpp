@@ -478,18 +478,27 @@ std::string firstLine(const std::string& path) {
 TEST(FileSafety, TheWholeTypedNameNamesTheDataFileTheCorrectedFileAndThePlot) {
   const std::string name40 = std::string(36, 'n') + ".rwl", name45 = name40 + "extra";
   const std::string other = series("OTHER1", 1950, counting(500, 30));
-  {
-    SCOPED_TRACE("a name of 45 characters beside the file of its first 40");
+  const struct {
+    const char* what;
+    std::string typed, beside;  // the typed name; a file that another reading of it would name
+  } named[] = {
+      {"a name of 45 characters beside the file of its first 40", name45, name40},
+      {"a tab in the typed name, beside the file that blanks in its place would name", "a\tb.rwl", "a       b.rwl"},
+      {"the longest name whose saved plot has room for its temporary file: 234 characters",
+       std::string(230, 'n') + ".rwl", ""},
+  };
+  for (const auto& c : named) {
+    SCOPED_TRACE(c.what);
     const std::string dir = freshDir();
-    writeFile(dir + "/" + name40, other);
-    writeFile(dir + "/" + name45, kSite);
+    if (!c.beside.empty()) writeFile(dir + "/" + c.beside, other);
+    writeFile(dir + "/" + c.typed, kSite);
     const Folder before = folder(dir);
-    const Session s = runSession(correcting(name45), dir, NO_SCREEN);
+    const Session s = runSession(correcting(c.typed), dir, NO_SCREEN);
     EXPECT_EQ(s.status, 0) << s.out;
-    EXPECT_EQ(changed(before, folder(dir)), (std::set<std::string>{name45 + "_COR", name45 + "_DATA.PLTS"}));
-    expectCorrected(dir + "/" + name45 + "_COR");
-    EXPECT_EQ(firstLine(dir + "/" + name45 + "_COR"), "CORRECTED RING-WIDTH DATA: " + name45 + "_COR");
-    EXPECT_EQ(readFile(dir + "/" + name45 + "_DATA.PLTS").rfind("%!PS-Adobe", 0), 0u);
+    EXPECT_EQ(changed(before, folder(dir)), (std::set<std::string>{c.typed + "_COR", c.typed + "_DATA.PLTS"}));
+    expectCorrected(dir + "/" + c.typed + "_COR");
+    EXPECT_EQ(firstLine(dir + "/" + c.typed + "_COR"), "CORRECTED RING-WIDTH DATA: " + platform::padOut(c.typed + "_COR", 40));
+    EXPECT_EQ(readFile(dir + "/" + c.typed + "_DATA.PLTS").rfind("%!PS-Adobe", 0), 0u);
     fs::remove_all(dir);
   }
   {
@@ -507,31 +516,6 @@ TEST(FileSafety, TheWholeTypedNameNamesTheDataFileTheCorrectedFileAndThePlot) {
     expected.erase(expected.begin() + 6);
     ASSERT_FALSE(twice.end.has_value()) << twice.transcript;
     EXPECT_EQ(twice.milli[0], expected);
-    fs::remove_all(dir);
-  }
-  {
-    SCOPED_TRACE("a tab in the typed name, beside the file that blanks in its place would name");
-    const std::string dir = freshDir();
-    const std::string tabbed = "a\tb.rwl", blanked = "a       b.rwl";
-    writeFile(dir + "/" + tabbed, kSite);
-    writeFile(dir + "/" + blanked, other);
-    const Folder before = folder(dir);
-    const Session s = runSession(correcting(tabbed), dir, NO_SCREEN);
-    EXPECT_EQ(s.status, 0) << s.out;
-    EXPECT_EQ(changed(before, folder(dir)), (std::set<std::string>{tabbed + "_COR", tabbed + "_DATA.PLTS"}));
-    expectCorrected(dir + "/" + tabbed + "_COR");
-    fs::remove_all(dir);
-  }
-  {
-    SCOPED_TRACE("the longest name whose saved plot still has room for its temporary file: 234 characters");
-    const std::string dir = freshDir();
-    const std::string longest = std::string(230, 'n') + ".rwl";
-    writeFile(dir + "/" + longest, kSite);
-    const Folder before = folder(dir);
-    const Session s = runSession(correcting(longest), dir, NO_SCREEN);
-    EXPECT_EQ(s.status, 0) << s.out;
-    EXPECT_EQ(changed(before, folder(dir)), (std::set<std::string>{longest + "_COR", longest + "_DATA.PLTS"}));
-    expectCorrected(dir + "/" + longest + "_COR");
     fs::remove_all(dir);
   }
   {
