@@ -44,12 +44,13 @@ class TextUnit {
   // place; the temporary file is gone then and nothing stands changed. The
   // note becomes what an interruption says from then on.
   bool commit(std::string_view note = {});
-  // An advisory lock of the whole file on the descriptor that the unit reads
-  // it through, for as long as the unit stays open: no other process can take
-  // one then. It belongs to the open file, so that it lasts while a child
-  // process shares the descriptor, and the system drops it when the process
-  // ends, however it ends. Unavailable, with errno set, when it cannot be
-  // taken for another reason than another holder.
+  // An advisory lock of the whole file (flock) on the descriptor that the
+  // unit reads it through, held until the unit closes: no other process takes
+  // one on the file meanwhile. It belongs to the open file description, not
+  // to the process, so a child that shares the descriptor and ends, or another
+  // descriptor of the file opened and closed, leaves it in place; the system
+  // drops it when the process ends, however it ends. Unavailable, with errno
+  // set, when it cannot be taken for another reason than another holder.
   Lock lockFile();
   bool isOpen() const { return f_ != nullptr; }
   const std::string& name() const { return name_; }
