@@ -39,7 +39,9 @@ run: configure
 
 test: build asan
 	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
+	@tests/skipped.sh $(BUILD)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$$(nproc)
+	@tests/skipped.sh $(ASAN_BUILD)
 	fuzz/run.sh $(ASAN_BUILD) $(FUZZ_TEST_SECONDS)
 
 fuzz: asan

@@ -5,7 +5,7 @@
 #include "platform/console.hpp"
 #include "platform/runend.hpp"
 #include "platform/textunit.hpp"
-#include "platform/wholefile.hpp"
+#include "platform/endsignals.hpp"
 #include "plot/plot.hpp"
 
 int main() {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "examine/examine.hpp"
+#include "platform/console.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
@@ -17,32 +18,46 @@ std::string plotFileName(const FileName& FNAME) { return FNAME.trimmed() + "_DAT
 
 namespace {
 
-// Ends the run when the corrected file cannot take its name. The name may lead
-// to the data file itself: a hard link, or the file that a typed symbolic link
-// named.
-void refuseName(const std::string& name, const platform::Refusal& r) {
-  if (r.kind == platform::Refusal::Kind::DataFile)
-    platform::fail(" *** The corrected file " + name + " is the data file itself: nothing is written");
-  if (r.kind == platform::Refusal::Kind::Standing)
-    platform::fail(" *** Cannot write the corrected file " + name + ": " + r.why);
-  if (r.refused()) platform::fail(" *** Cannot create the corrected file " + name + ": " + r.why);
+// Why the corrected file cannot take the name, as the console says it; empty
+// when nothing stands in the way. The name may lead to the data file itself:
+// a hard link, or the file that a typed symbolic link named.
+std::string refusalLine(const std::string& name, const platform::Refusal& r) {
+  switch (r.kind) {
+    case platform::Refusal::Kind::Clear: return {};
+    case platform::Refusal::Kind::DataFile:
+      return " *** The corrected file " + name + " is the data file itself: nothing is written";
+    case platform::Refusal::Kind::Standing: return " *** Cannot write the corrected file " + name + ": " + r.why;
+    case platform::Refusal::Kind::Uncreatable: break;
+  }
+  return " *** Cannot create the corrected file " + name + ": " + r.why;
 }
 
 }  // namespace
 
 void checkCorrectedFile(const SeriesTable& t, const std::string& name) {
   checkCorrectedFits(t);
-  refuseName(name, platform::replaceRefusal(name));
+  const std::string refused = refusalLine(name, platform::replaceRefusal(name));
+  if (!refused.empty()) platform::fail(refused);
 }
 
-void writeCorrectedFile(SeriesTable& t, const std::string& name) {
-  checkCorrectedFile(t, name);
+void checkPlotFile(const std::string& name) {
+  // A page that stands in the way now may be gone by the time of a save; a
+  // name that no page can take never is.
+  const platform::Refusal r = platform::replaceRefusal(name);
+  if (r.kind == platform::Refusal::Kind::Uncreatable)
+    platform::fail(" *** Cannot create the plot file " + name + ": " + r.why);
+}
+
+bool writeCorrectedFile(SeriesTable& t, const std::string& name) {
+  checkCorrectedFits(t);
   platform::TextUnit& out = platform::unit(COR_UNIT);
   // Written to a temporary file and renamed onto the name only when whole: an
   // earlier file of that name stands until then, a link there is replaced.
   if (!out.createTemp(name)) {
-    refuseName(name, out.refusal());
-    platform::fail(" *** Cannot create the corrected file " + name + ": " + std::strerror(errno));
+    const std::string refused = refusalLine(name, out.refusal());
+    platform::con().line(!refused.empty() ? refused
+                                          : " *** Cannot create the corrected file " + name + ": " + std::strerror(errno));
+    return false;
   }
 
   Field<2> CTYPE = writeCode(t.DTYPE);
@@ -69,12 +84,18 @@ void writeCorrectedFile(SeriesTable& t, const std::string& name) {
       }
     }
   } catch (const platform::RunEnd&) {
-    // A corrected file that could not be written whole is none.
+    // A corrected file that could not be written whole is none. A line that
+    // could not be written has been named; another name may take the file.
+    const bool lineFailed = out.writeFailed();
     out.close();
+    if (lineFailed) return false;
     throw;
   }
-  if (!out.commit("the corrected file " + name + " was written"))
-    platform::fail(" *** Cannot write the corrected file " + name + ": " + std::strerror(errno));
+  if (!out.commit("the corrected file " + name + " was written")) {
+    platform::con().line(" *** Cannot write the corrected file " + name + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ringex

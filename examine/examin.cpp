@@ -153,10 +153,16 @@ void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT
           tried = s.NSEL;
           break;
         case 'Q': case 'q':
+          if (correctionsCarried() > 0)
+            con().line(" *** No corrected file was written: the corrections of this run are lost");
           con().line(" Okay, so STOP already!");
           throw platform::RunEnd{true, 0};
         case 'I': case 'i': case 'D': case 'd': case 'M': case 'm':
-          if (!correctRing(c.OPTC)) continue;
+          switch (correctRing(c.OPTC)) {
+            case RingCorrection::Made: break;
+            case RingCorrection::Impossible: continue;
+            case RingCorrection::LeftAsItWas: return;
+          }
           break;
         default:
           return;

@@ -69,8 +69,16 @@ std::string plotFileName(const FileName& FNAME);
 // identifiers that its columns cannot hold, and a name that it cannot take.
 // Each is named, and then the run ends without a corrected file.
 void checkCorrectedFile(const SeriesTable& t, const std::string& name);
-// Creates the corrected file on unit 12 and writes every series of the table,
-// after the checks of checkCorrectedFile.
-void writeCorrectedFile(SeriesTable& t, const std::string& name);
+// Ends the run, after saying why, when no saved plot could ever take the name
+// `name` (its length, its folder); what stands there now is left to the save.
+void checkPlotFile(const std::string& name);
+// Creates the corrected file `name` on unit 12 and writes every series of the
+// table. False, after saying why, when the file could not take the name or be
+// written whole: an older file stands as it was, and another name may do.
+// Values that the file cannot hold end the run.
+bool writeCorrectedFile(SeriesTable& t, const std::string& name);
+
+// The insertions and deletions carried into the series table in this run.
+int& correctionsCarried();
 
 }  // namespace ringex

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,37 +33,47 @@ Vec<float, MAXYR + 1>& SERBUF() {
 }
 
 // Closes both files, says goodbye and ends the run after a wait for Return.
-[[noreturn]] void farewell() {
+[[noreturn]] void farewell(int status = 0) {
   unit(DATA_UNIT).close();
   unit(COR_UNIT).close();
   con().line(" HASTA LA BYE BYE, BABY!");
-  throw RunEnd{true, 0};
+  throw RunEnd{true, status};
 }
 
-// "/" alone, blanks aside, leaves the dialogue; any other answer is a name.
+// The lock of this run on its data file, taken when the file opens.
+platform::Lock dataLock = platform::Lock::Unavailable;
+
+// "/" alone, blanks and tabs aside, leaves the dialogue; any other answer is a name.
 bool leaves(std::string_view typed) {
-  const std::size_t first = typed.find_first_not_of(' ');
-  return first != std::string_view::npos && typed[first] == '/' && typed.find_first_not_of(' ', first + 1) == std::string_view::npos;
+  const std::size_t first = typed.find_first_not_of(" \t");
+  return first != std::string_view::npos && typed[first] == '/' &&
+         typed.find_first_not_of(" \t", first + 1) == std::string_view::npos;
 }
 
-// Asks until a data file opens. The whole typed name, up to the system's
-// limit, names it; its trailing blanks are no part of it.
+// A typed file name: the line as typed, tabs included, without its trailing blanks.
+std::string typedName(const std::string& typed) { return typed.substr(0, typed.find_last_not_of(' ') + 1); }
+
+// Asks until a data file opens, and holds it. The whole typed name, up to the
+// system's limit, names it; its trailing blanks are no part of it.
 void askFileName(FileName& FNAME) {
   for (;;) {
     BLANK(FNAME);
     con().line();
     con().line();
     platform::promptArrow(" FILE NAME TO EXAMINE (/ TO EXIT)");
-    const std::string typed = con().readLine();
+    const std::string typed = con().readLineAsTyped();
     if (leaves(typed)) farewell();
-    const std::string name = typed.substr(0, typed.find_last_not_of(' ') + 1);
+    const std::string name = typedName(typed);
     platform::Opened opened = platform::Opened::NotFound;
     // A name that fills the field is longer than any name the system takes.
     if (name.size() < static_cast<std::size_t>(FileName::size())) {
       FNAME.assign(name);
       opened = unit(DATA_UNIT).openForReading(name);
     }
-    if (opened == platform::Opened::Ok) return;
+    if (opened == platform::Opened::Ok) {
+      dataLock = unit(DATA_UNIT).lockFile();
+      return;
+    }
     if (opened == platform::Opened::ReadError) platform::readFailure(unit(DATA_UNIT));
     con().line();
     if (opened == platform::Opened::NotAFile)
@@ -73,11 +84,36 @@ void askFileName(FileName& FNAME) {
 }
 
 // Temporary files that a run which did not end left beside the files of this
-// one: another run may still be writing them, so they are named, not removed.
+// one: they are named, not removed.
 void tellLeftovers(const FileName& FNAME) {
   for (const std::string& name : {correctedName(FNAME), plotFileName(FNAME)})
     for (const std::string& left : platform::leftoversOf(name))
       con().line(" *** Left unfinished by an earlier run, and not removed: " + left);
+}
+
+// Before any work: the run ends when another run holds the data file (its
+// corrected file would replace the other's, or the other's this one's), or
+// when the corrected file or a saved plot could not be written. A file system
+// that takes no lock does not stop it.
+void checkTheStart(const SeriesTable& t, const FileName& FNAME) {
+  if (dataLock == platform::Lock::Busy) dataLock = unit(DATA_UNIT).lockFile();
+  if (dataLock == platform::Lock::Busy) platform::fail(" *** Another run is using " + FNAME.trimmed() + "; this one ends here");
+  tellLeftovers(FNAME);
+  checkCorrectedFile(t, correctedName(FNAME));
+  checkPlotFile(plotFileName(FNAME));
+}
+
+// Asks for another name for the corrected file after one that could not take
+// it; none at "/".
+std::optional<std::string> askCorrectedName() {
+  for (;;) {
+    con().line();
+    platform::promptArrow(" NAME FOR THE CORRECTED FILE (/ TO EXIT)");
+    const std::string typed = con().readLineAsTyped();
+    if (leaves(typed)) return std::nullopt;
+    const std::string name = typedName(typed);
+    if (!name.empty()) return name;
+  }
 }
 
 void rewindData() {
@@ -298,8 +334,14 @@ void splinePrompt(SeriesTable& t) {
   con().line(" OKAY, THE SPLINING IS DONE");
 }
 
+int& correctionsCarried() {
+  static int carried = 0;
+  return carried;
+}
+
 void MAIN() {
   SeriesTable& t = table();
+  correctionsCarried() = 0;
   t.XALL.fill(MISSING);
   selection().XSEL.fill(MISSING);
   correction() = CorrectionRecord{};
@@ -316,9 +358,7 @@ void MAIN() {
   alignOnCommonAxis(t);
   t.XRAW = t.XALL;
   // What would keep the corrected file from being written is told before any work.
-  const std::string COR = correctedName(FNAME);
-  tellLeftovers(FNAME);
-  checkCorrectedFile(t, COR);
+  checkTheStart(t, FNAME);
   splinePrompt(t);
 
   for (;;) {
@@ -330,10 +370,17 @@ void MAIN() {
     EXAMIN(FNAME, "DATA FILE", "YEARS", t.UNITS);
     // The correction handed back is carried into the table, once.
     CorrectionRecord& c = correction();
-    if (c.MADE) applyCorrection(t, c, WORK().data(), SERBUF().data());
+    if (c.MADE && applyCorrection(t, c, WORK().data(), SERBUF().data()) == Applied::Carried)
+      ++correctionsCarried();
     c.MADE = false;
   }
-  writeCorrectedFile(t, COR);
+  // A name that does not take the file asks for another: the session's work is not lost.
+  std::string COR = correctedName(FNAME);
+  while (!writeCorrectedFile(t, COR)) {
+    const std::optional<std::string> other = askCorrectedName();
+    if (!other) farewell(1);
+    COR = *other;
+  }
   farewell();
 }
 

@@ -59,9 +59,17 @@ struct Cells {
   }
 };
 
+// An insertion or deletion moves no year unless A or B says which part moves:
+// any other answer leaves the series as it was.
+bool leftAsItWas(char shift) {
+  if (isLetter(shift, 'A') || isLetter(shift, 'B')) return false;
+  con().line(" *** Neither A nor B: the series is left as it was");
+  return true;
+}
+
 }  // namespace
 
-bool correctRing(char option) {
+RingCorrection correctRing(char option) {
   SelectionBlock& s = selection();
   CorrectionRecord& c = correction();
   auto& work = WORK();
@@ -74,7 +82,7 @@ bool correctRing(char option) {
   const bool merge = isLetter(option, 'M'), insert = isLetter(option, 'I');
   if (N < (merge ? 2 : insert ? 0 : 1)) {
     con().line(" *** Series " + s.SERID(k).trimmed() + " has no rings to " + (merge ? "merge" : "delete"));
-    return false;
+    return RingCorrection::Impossible;
   }
   const Cells cells{s, k};
   auto takeCopy = [&] {
@@ -86,8 +94,9 @@ bool correctRing(char option) {
   if (insert) {
     Y = askYear(" Enter the year you want to INSERT", F, L + 1);
     c.IYRCOR = Y;
-    c.MADE = true;
     c.SHIFTC = askShift(" Shift series <<== [B]efore or", " Shift series ==>> [A]fter INSERT?");
+    if (leftAsItWas(c.SHIFTC)) return RingCorrection::LeftAsItWas;
+    c.MADE = true;
     takeCopy();
   } else if (merge) {
     int first = 0, second = 0;
@@ -119,8 +128,9 @@ bool correctRing(char option) {
   } else {
     Y = askYear(" Enter the year you want to DELETE", F, L);
     c.IYRCOR = Y;
-    c.MADE = true;
     c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter DELETE?");
+    if (leftAsItWas(c.SHIFTC)) return RingCorrection::LeftAsItWas;
+    c.MADE = true;
     takeCopy();
   }
   const SeriesYears now = editRing(work.data(), F, L, Y, edit, c.SHIFTC);
@@ -130,7 +140,7 @@ bool correctRing(char option) {
   s.IFIRST(k) = now.first;
   s.ILAST(k) = now.last;
   for (int y = now.first; y <= now.last; ++y) cells.set(y, work(y - now.first + 1));
-  return true;
+  return RingCorrection::Made;
 }
 
 }  // namespace ringex

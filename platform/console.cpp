@@ -18,9 +18,9 @@ constexpr std::size_t RUN_ON = std::size_t{1} << 20;
 
 // The next line of `in`, kept as far as LINE_KEEP columns. False when input
 // ends before the line's Return, or the line runs on past RUN_ON characters.
-bool typedLine(std::istream& in, std::string& text) {
+bool nextTyped(std::istream& in, std::string& text, bool expandTabs) {
   std::streambuf* typed = in.rdbuf();
-  LineCook cook(text);
+  LineCook cook(text, LINE_KEEP, expandTabs);
   for (std::size_t n = 0; n < RUN_ON; ++n) {
     const int c = typed->sbumpc();
     if (c == std::char_traits<char>::eof()) return false;
@@ -80,12 +80,16 @@ void Console::flush() {
   checkOutput();
 }
 
-std::string Console::readLine() {
+std::string Console::readLine() { return typedLine(true); }
+
+std::string Console::readLineAsTyped() { return typedLine(false); }
+
+std::string Console::typedLine(bool expandTabs) {
   flush();
   std::string text;
   // A line is typed when Return ends it: text left without one when the
   // console closes is no answer.
-  if (!typedLine(*in_, text)) {
+  if (!nextTyped(*in_, text, expandTabs)) {
     if (echo_) {
       *out_ << '\n';
       lineOpen = 0;

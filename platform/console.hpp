@@ -20,6 +20,8 @@ class Console {
   // closed, also when it closes in the middle of a line; a line that runs on
   // for a mebibyte without its Return counts as closed input.
   std::string readLine();
+  // The same, with its tabs kept as typed: a file name.
+  std::string readLineAsTyped();
   // Waits until Return is pressed; what is typed is ignored.
   void waitForReturn();
   void flush();
@@ -32,6 +34,7 @@ class Console {
 
  private:
   void checkOutput();
+  std::string typedLine(bool expandTabs);
 
   std::istream* in_ = nullptr;
   std::ostream* out_ = nullptr;

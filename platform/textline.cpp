@@ -32,8 +32,8 @@ int tabWidth() {
   return width;
 }
 
-LineCook::LineCook(std::string& out, std::size_t keep)
-    : out_(out), keep_(keep), tab_(static_cast<std::size_t>(tabWidth())) {
+LineCook::LineCook(std::string& out, std::size_t keep, bool expandTabs)
+    : out_(out), keep_(keep), tab_(expandTabs ? static_cast<std::size_t>(tabWidth()) : 0) {
   out_.clear();
 }
 

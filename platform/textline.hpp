@@ -14,12 +14,13 @@ int tabWidth();
 constexpr std::size_t LINE_KEEP = std::size_t{1} << 16;
 
 // Builds the text of a line from its raw characters as they come: carriage
-// returns dropped, tabs expanded to the tab width, kept up to `keep` columns.
-// Past them nothing is stored; cut() tells whether a character other than a
-// blank was passed over there.
+// returns dropped, tabs expanded to the tab width (or kept, with
+// `expandTabs` false), kept up to `keep` columns. Past them nothing is
+// stored; cut() tells whether a character other than a blank was passed over
+// there.
 class LineCook {
  public:
-  explicit LineCook(std::string& out, std::size_t keep = LINE_KEEP);
+  explicit LineCook(std::string& out, std::size_t keep = LINE_KEEP, bool expandTabs = true);
   void put(char c) {
     if (c == '\r') return;
     const bool tab = c == '\t' && tab_ > 0;

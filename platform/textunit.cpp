@@ -1,6 +1,7 @@
 #include "platform/textunit.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,10 @@ Opened TextUnit::openForReading(const std::string& name) {
     return Opened::NotFound;
   }
   started(name, first);
+  // No file written in this run may take its place while it is read.
+  id_ = {st.st_dev, st.st_ino};
+  enterFileRead(id_);
+  read_ = true;
   return Opened::Ok;
 }
 
@@ -80,6 +85,7 @@ void TextUnit::started(const std::string& name, long start) {
   start_ = start;
   lastStart_ = -1;
   lineNo_ = 0;
+  writeFailed_ = false;
 }
 
 bool TextUnit::createReplace(const std::string& name) {
@@ -116,14 +122,16 @@ bool TextUnit::commit(std::string_view note) {
   return whole_.commit(note);
 }
 
-Same TextUnit::sameFile(const std::string& name) const {
-  if (!fsName(name)) return Same::No;
-  struct stat there {};
-  if (::lstat(name.c_str(), &there) != 0) return errno == ENOENT ? Same::No : Same::Unknown;
-  if (f_ == nullptr) return Same::No;
-  struct stat mine {};
-  if (::fstat(fileno(f_), &mine) != 0) return Same::Unknown;
-  return mine.st_dev == there.st_dev && mine.st_ino == there.st_ino ? Same::Yes : Same::No;
+Lock TextUnit::lockFile() {
+  if (f_ == nullptr) {
+    errno = EBADF;
+    return Lock::Unavailable;
+  }
+  for (;;) {
+    if (::flock(fileno(f_), LOCK_EX | LOCK_NB) == 0) return Lock::Held;
+    if (errno == EWOULDBLOCK) return Lock::Busy;
+    if (errno != EINTR) return Lock::Unavailable;
+  }
 }
 
 Rd TextUnit::failed(int error) {
@@ -220,11 +228,19 @@ bool TextUnit::backspace() {
 void TextUnit::writeLine(std::string_view text) {
   if (f_ == nullptr) fail(" *** Write error: unit not open");
   if (fwrite_unlocked(text.data(), 1, text.size(), f_) != text.size() || fwrite_unlocked("\r\n", 1, 2, f_) != 2) {
+    writeFailed_ = true;
     fail(" *** Write error on " + name_ + ": " + std::strerror(errno));
   }
 }
 
+// The file is no longer one that the run reads.
+void TextUnit::forgetFile() {
+  if (read_) leaveFileRead(id_);
+  read_ = false;
+}
+
 bool TextUnit::close() {
+  forgetFile();
   if (whole_.isOpen()) {
     f_ = nullptr;
     whole_.discard();
@@ -240,6 +256,7 @@ bool TextUnit::close() {
 }
 
 void TextUnit::closeDelete() {
+  forgetFile();
   if (whole_.isOpen()) {
     close();
     return;
@@ -277,15 +294,6 @@ TextUnit& unit(int n) {
 
 void closeAllUnits() {
   for (auto& u : units()) u.close();
-}
-
-Same openUnitAt(const std::string& name) {
-  for (const TextUnit& u : units()) {
-    if (!u.isOpen()) continue;
-    const Same same = u.sameFile(name);
-    if (same != Same::No) return same;
-  }
-  return Same::No;
 }
 
 }  // namespace platform

@@ -15,8 +15,9 @@ enum class Rd { Line, Eof, Fail };
 // or its first read failed (readErrno() tells why).
 enum class Opened { Ok, NotFound, NotAFile, ReadError };
 
-// Whether a name leads to a unit's open file; Unknown when that cannot be told.
-enum class Same { No, Yes, Unknown };
+// How a lock on a unit's file went: it is held, another process holds one,
+// or it cannot be taken for another reason (a file system without locks).
+enum class Lock { Held, Busy, Unavailable };
 
 // A text file on a numbered unit: opened by name as an existing file or created
 // (replacing any file of that name), read line by line, rewound, stepped back one
@@ -43,10 +44,14 @@ class TextUnit {
   // place; the temporary file is gone then and nothing stands changed. The
   // note becomes what an interruption says from then on.
   bool commit(std::string_view note = {});
-  // Whether the directory entry `name` (a link there not followed) is this
-  // unit's open file. No entry of that name is not; an entry that cannot be
-  // looked at is Unknown, with errno set.
-  Same sameFile(const std::string& name) const;
+  // An advisory lock of the whole file (flock) on the descriptor that the
+  // unit reads it through, held until the unit closes: no other process takes
+  // one on the file meanwhile. It belongs to the open file description, not
+  // to the process, so a child that shares the descriptor and ends, or another
+  // descriptor of the file opened and closed, leaves it in place; the system
+  // drops it when the process ends, however it ends. Unavailable, with errno
+  // set, when it cannot be taken for another reason than another holder.
+  Lock lockFile();
   bool isOpen() const { return f_ != nullptr; }
   const std::string& name() const { return name_; }
 
@@ -83,6 +88,8 @@ class TextUnit {
 
   // Writes the text and CR LF; a failure ends the run with a message.
   void writeLine(std::string_view text);
+  // Whether a line could not be written since the file was created.
+  bool writeFailed() const { return writeFailed_; }
 
   // False when buffered output could not be written out. An uncommitted
   // temporary file is removed.
@@ -94,6 +101,7 @@ class TextUnit {
   bool endAtCarriageReturn();
   void started(const std::string& name, long start);
   Rd failed(int error);
+  void forgetFile();
 
   std::FILE* f_ = nullptr;
   std::vector<char> iobuf_;
@@ -101,8 +109,11 @@ class TextUnit {
   long lastStart_ = -1;
   long start_ = 0;      // offset of the first line: 3 after a byte-order mark
   WholeFile whole_;     // f_ is its stream while it is open
+  bool read_ = false;   // the file is entered among the files read, as id_
+  FileId id_;
   long lineNo_ = 0;
   bool cut_ = false;
+  bool writeFailed_ = false;
   int errno_ = 0;
 };
 
@@ -118,9 +129,5 @@ bool nextLine(TextUnit& u, std::string& line, int width = 80);
 // The unit table: fixed storage for the whole run.
 TextUnit& unit(int n);
 void closeAllUnits();
-
-// Whether the directory entry `name` (a link there not followed) is the file
-// of an open unit; Unknown, with errno set, when that cannot be told.
-Same openUnitAt(const std::string& name);
 
 }  // namespace platform

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -7,9 +9,9 @@
 namespace platform {
 
 // Why a new file cannot take the place of the entry at a name: the entry is
-// the data file, or another entry that may not be replaced (a directory, a
-// read-only file), or no new file can be made there (the folder, the length
-// of the name, an entry that cannot be looked at).
+// a file that the run reads (the data file), or another entry that may not be
+// replaced (a directory, a read-only file), or no new file can be made there
+// (the folder, the length of the name, an entry that cannot be looked at).
 struct Refusal {
   enum class Kind { Clear, DataFile, Standing, Uncreatable };
   Kind kind = Kind::Clear;
@@ -17,20 +19,34 @@ struct Refusal {
   bool refused() const { return kind != Kind::Clear; }
 };
 
-// Whether a file written now could replace whatever stands at `name`: not when
-// the entry there is the file of an open unit (the data file), a directory or
-// a file that its owner made read-only or that may not be written, when the
-// entry cannot be looked at, when its folder cannot be written, or when the
-// name leaves no room for that of the temporary file.
+// A file by its device and inode.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// The files that the run reads, which no new file may take the place of: the
+// unit that reads a file enters it when it opens it and takes it out when it
+// closes it.
+void enterFileRead(const FileId& id);
+void leaveFileRead(const FileId& id);
+
+// Whether a file written now could take the name `name`: not when the entry
+// there is a file that the run reads, a directory, or a file that its owner
+// made read-only or that may not be written, when the entry cannot be looked
+// at, when its folder cannot be written, or when the name leaves no room for
+// that of the temporary file. The one decision for every file the system
+// writes; the entry at the name is looked at once.
 Refusal replaceRefusal(const std::string& name);
 
 // Every file the system writes, written whole or not at all. The content goes
-// to a new temporary file beside `name` (`name`.XXXXXX), which takes the
-// permission bits of a regular file that stands there; commit() puts it on
-// disk and renames it onto `name`, replacing whatever stood there (a link is
-// replaced, never written through). Dropped any other way, or at any signal
-// that ends the process, the temporary file is removed. One such file is
-// written at a time.
+// to a new temporary file beside `name` (`name`.ringex and four letters or
+// digits), which takes the permission bits of a regular file that stands
+// there; commit() puts it on disk and renames it onto `name`, replacing
+// whatever stood there (a link is replaced, never written through). Dropped
+// any other way, or at any signal that ends the process, the temporary file
+// is removed (platform/endsignals.hpp). One such file is written at a time.
 class WholeFile {
  public:
   WholeFile() = default;
@@ -60,18 +76,14 @@ class WholeFile {
   Refusal refusal_;
 };
 
-// The temporary files of WholeFile for `name` that stand beside it (its name,
-// a point and six letters or digits), left by a run that did not end.
-std::vector<std::string> leftoversOf(const std::string& name);
+// What the name of a temporary file adds to the name it is written for.
+constexpr std::string_view TEMP_MARK = ".ringex";
+constexpr std::size_t TEMP_LETTERS = 4;
 
-// From here on every signal that would end the process removes an uncommitted
-// temporary file first. SIGINT, SIGTERM and SIGHUP then say on standard error
-// that the run was interrupted, and what the interruption note says, and end
-// the process with status 128 + the signal; every other one ends it as it
-// would have. A signal ignored from the start stays ignored. A file that grows
-// past the size limit is a write error, not a signal.
-void handleEndingSignals();
-// What an interruption says after "the run was interrupted (SIGINT); ".
-void setInterruptNote(std::string_view note);
+// The temporary files of WholeFile for `name` that stand beside it, left by a
+// run that did not end: regular files named `name`, TEMP_MARK and
+// TEMP_LETTERS letters or digits. A file of the user's that only looks like
+// one (`name`.backup) is none.
+std::vector<std::string> leftoversOf(const std::string& name);
 
 }  // namespace platform

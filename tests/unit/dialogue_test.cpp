@@ -28,7 +28,7 @@ bool hasCorrectedFile(const std::string& dir) {
 }  // namespace
 
 TEST(MainDialogue, SlashAloneAtTheFileNamePromptSaysGoodbyeAndWaits) {
-  for (const char* answer : {"/", " / ", "/   "}) {
+  for (const char* answer : {"/", " / ", "/   ", "\t/\t"}) {
     Session s = runSession(typed({answer,  // the end
                                   ""}));   // Return after the farewell
     EXPECT_EQ(s.status, 0);

@@ -33,6 +33,7 @@ Outcome examine(const std::vector<PickedSeries>& picks, const std::string& scrip
   fillPlotBlocks(picks, 0, 0);
   for (std::size_t k = 0; k < columns.size(); ++k) selection().ISEL(static_cast<int>(k) + 1) = columns[k];
   correction().MADE = false;
+  correctionsCarried() = 0;
   PlotRecorder rec;
   ScriptedConsole sc(script, true);
   Outcome o;
@@ -182,6 +183,20 @@ TEST(Examination, QuitSaysSoAndEndsTheRunAfterAWait) {
   EXPECT_TRUE(o.transcript.ends_with(kOptionPrompt + "q\n Okay, so STOP already!\n"));
 }
 
+TEST(Examination, QuitAfterCorrectionsSaysThatNoCorrectedFileWasWritten) {
+  fillPlotBlocks(kTwo, 0, 0);
+  correction().MADE = false;
+  correctionsCarried() = 1;  // one carried into the table by an earlier examination
+  PlotRecorder rec;
+  ScriptedConsole sc(C + "q\n", true);
+  EXPECT_THROW(EXAMIN("data.rwl", "DATA FILE", "YEARS", "MILLIMETERS"), platform::RunEnd);
+  EXPECT_TRUE(sc.transcript().ends_with(kOptionPrompt +
+                                        "q\n *** No corrected file was written: the corrections of this run are lost\n"
+                                        " Okay, so STOP already!\n"))
+      << sc.transcript();
+  correctionsCarried() = 0;
+}
+
 TEST(Examination, EndOfInputEndsTheRunAtOnce) {
   for (const std::string& script : {std::string(), C, C + "z\n", C + "z\n1901\n", C + "d\n", C + "d\n1\n",
                                     C + "d\n1\n1901\n", C + "m\n1\n1901\n"}) {
@@ -224,11 +239,9 @@ TEST(RingCorrections, InsertionsAndDeletionsByShiftAnswer) {
   } cases[] = {
       {"i\n1\n1901\nA\n", 1900, 1905, {0.5f, 0, 0.6f, 0.7f, 0.8f, 0.9f, M}},
       {"i\n1\n1902\nb\n", 1899, 1904, {0.6f, 0, 0.7f, 0.8f, 0.9f, M, M}},
-      {"i\n1\n1902\n\n", 1900, 1904, {0.5f, 0.6f, 0, 0.7f, 0.8f, M, M}},
       {"i\n1\n1905\na\n", 1900, 1905, {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0, M}},
       {"d\n1\n1904\nA\n", 1900, 1903, {0.5f, 0.6f, 0.7f, 0.8f, M, M, M}},
       {"d\n1\n1904\nB\n", 1901, 1904, {M, 0.5f, 0.6f, 0.7f, 0.8f, M, M}},
-      {"d\n1\n1902\nz\n", 1900, 1904, {0.5f, 0.6f, 0.8f, 0.9f, 0.9f, M, M}},
   };
   for (const auto& c : cases) {
     Outcome o = examine(kTwo, C + c.script + C);
@@ -237,6 +250,24 @@ TEST(RingCorrections, InsertionsAndDeletionsByShiftAnswer) {
     EXPECT_EQ(selection().IFIRST(1), c.first) << c.script;
     EXPECT_EQ(selection().ILAST(1), c.last) << c.script;
     EXPECT_EQ(cells(1, 1, 7), c.col) << c.script;
+  }
+}
+
+TEST(RingCorrections, AnInsertionOrDeletionAnsweredWithNeitherAnorBChangesNothing) {
+  for (const std::string script : {"i\n1\n1902\n\n", "I\n1\n1905\nx\n", "d\n1\n1902\nz\n", "D\n1\n1904\nyes\n"}) {
+    SCOPED_TRACE(script);
+    const std::string shift = script.substr(script.rfind('\n', script.size() - 2) + 1);
+    Outcome o = examine(kTwo, C + script);
+    EXPECT_FALSE(o.ended);
+    EXPECT_FALSE(correction().MADE);
+    EXPECT_EQ(selection().IFIRST(1), 1900);
+    EXPECT_EQ(selection().ILAST(1), 1904);
+    EXPECT_EQ(cells(1, 1, 7), (std::vector<float>{0.5f, 0.6f, 0.7f, 0.8f, 0.9f, M, M}));
+    // Said after the answer; back to the caller at once, as after an answer
+    // that names no option: no new drawing.
+    EXPECT_TRUE(o.transcript.ends_with("==> " + shift + " *** Neither A nor B: the series is left as it was\n"))
+        << o.transcript;
+    EXPECT_EQ(curveYears(o).size(), 2u);
   }
 }
 

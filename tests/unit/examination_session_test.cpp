@@ -110,6 +110,38 @@ void aMergeChangesNothing(const RunFile& f) {
   expectSameExcept(r.original, r.corrected, {});
 }
 
+void neitherAnorBChangesNothing(const RunFile& f) {
+  const std::string said = " *** Neither A nor B: the series is left as it was";
+  Drive r(f.name, typed(toTheFirstPlot(f) +
+                        Steps{"c",     // continue at the plot options menu
+                              "d",     // delete a ring
+                              "1",     // of series 3
+                              "1600",  // in 1600
+                              ""} +    // Return: neither A nor B, back to the series list
+                        pickAlone(3) +
+                        Steps{"c",     // continue at the plot options menu
+                              "i",     // insert a ring
+                              "1",     // in series 3
+                              "1600",  // in 1600
+                              "x"} +   // neither A nor B
+                        WRITE_AND_LEAVE),
+          f.text, "MR", {}, {}, 90);
+  ASSERT_TRUE(screenUp(r.run));
+  ASSERT_NO_FATAL_FAILURE(expectCleanEnd(r));
+  EXPECT_EQ(r.run.windowsAppeared, 2);  // the two picks; no correction was drawn
+  const int deleted = findLine(r.lines, said), inserted = findLine(r.lines, said, deleted + 1);
+  ASSERT_GE(deleted, 0) << r.run.out;
+  ASSERT_GT(inserted, deleted) << r.run.out;
+  EXPECT_EQ(r.lines[static_cast<std::size_t>(deleted) - 1], platform::padTo(" Shift series <<== [A]fter DELETE?", 44) + "==> ");
+  EXPECT_EQ(r.lines[static_cast<std::size_t>(inserted) - 1], platform::padTo(" Shift series ==>> [A]fter INSERT?", 44) + "==> x");
+  // Each time the series list follows at once, with series 3 as it was.
+  for (int at : {deleted, inserted}) {
+    EXPECT_EQ(r.lines.at(static_cast<std::size_t>(at) + 2), "     TREE-RING SERIES READ IN FOR EXAMINATION");
+    EXPECT_EQ(findPrefix(r.lines, listedLine(3, f.three), at), at + 5) << r.run.out;
+  }
+  expectSameExcept(r.original, r.corrected, {});
+}
+
 void withoutAScreenNothingIsLost(const RunFile& f) {
   const std::string dir = freshDir();
   place(f, dir);
@@ -136,7 +168,9 @@ void quitAfterACorrection(const RunFile& f) {
                                        dir, {}, 90);
   ASSERT_TRUE(screenUp(s));
   EXPECT_EQ(s.status, 0);
-  EXPECT_TRUE(s.out.ends_with("==> Q\n Okay, so STOP already!\n\n")) << s.out;
+  EXPECT_TRUE(s.out.ends_with("==> Q\n *** No corrected file was written: the corrections of this run are lost\n"
+                              " Okay, so STOP already!\n\n"))
+      << s.out;
   EXPECT_EQ(countOf(s.out, "HASTA LA BYE BYE"), 0);
   EXPECT_FALSE(std::ifstream(dir + "/" + f.name + "_COR").good());
 }
@@ -181,6 +215,8 @@ RUN_FILE_TESTS(ExaminationSession, ZoomSaveContinueAndEnd, zoomSaveContinueAndEn
 RUN_FILE_TESTS(ExaminationSession, DeletionWithAShortensTheSeriesInTheCorrectedFile, deletionWithAShortensTheSeries)
 RUN_FILE_TESTS(ExaminationSession, InsertionWithBAtTheFilesFirstYearGrowsTheAxisBack, insertionWithBAtTheFilesFirstYear)
 RUN_FILE_TESTS(ExaminationSession, AMergeChangesNothingInTheCorrectedFile, aMergeChangesNothing)
+RUN_FILE_TESTS(ExaminationSession, AnInsertionOrDeletionAnsweredWithNeitherAnorBLeavesTheCorrectedFileUnchanged,
+               neitherAnorBChangesNothing)
 RUN_FILE_TESTS(ExaminationSession, WithoutAScreenTheRunGoesOnAndNothingIsLost, withoutAScreenNothingIsLost)
 RUN_FILE_TESTS(ExaminationSession, QuitAfterACorrectionEndsWithoutTheCorrectedFile, quitAfterACorrection)
 

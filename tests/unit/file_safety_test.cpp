@@ -42,6 +42,19 @@ namespace {
 
 const std::string kFilePrompt = " FILE NAME TO EXAMINE (/ TO EXIT)           ==> ";
 const std::string kNotAFile = " NOT A REGULAR FILE (A DIRECTORY, DEVICE, FIFO OR SOCKET): ";
+// Asked after the end's file could not be written.
+const std::string kNamePrompt = " NAME FOR THE CORRECTED FILE (/ TO EXIT)    ==> ";
+
+// From the file name to the end, where the corrected file cannot be written:
+// "/" at the prompt for another name leaves without it.
+Steps readAndLeaveWithout(const std::string& name) {
+  return firstSteps(readAndWrite(name), 4) + Steps{"/",  // no other name
+                                                   ""};  // Return after the farewell
+}
+// What the run shows from the message of such an end on.
+std::string leftWithout(const std::string& message) {
+  return message + "\n\n" + kNamePrompt + "/\n HASTA LA BYE BYE, BABY!\n\n";
+}
 
 void namesThatOpenNoRegularFile(const RunFile& f) {
   struct Case {
@@ -232,7 +245,9 @@ void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
     std::vector<std::string> under = c.under;
     if (!inject.empty())
       for (const std::string& arg : underStrace({"-o", "/dev/null", "-e", inject})) under.push_back(arg);
-    const Session s = runSession(typed(readAndWrite(f.name)), dir, {}, 60, {under, {}});
+    // A file that could not be written asks for another name: none is given.
+    const Session s = runSession(typed(c.message.empty() ? readAndWrite(f.name) : readAndLeaveWithout(f.name)), dir,
+                                 {}, 60, {under, {}});
     EXPECT_EQ(s.status, c.status) << s.out << s.err;
     EXPECT_EQ(s.signal, c.signal);
     // An interruption says whether the corrected file stands.
@@ -244,7 +259,7 @@ void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
           << s.err;
     }
     if (!c.message.empty()) {
-      EXPECT_TRUE(s.out.ends_with(c.message + "\n")) << s.out;
+      EXPECT_TRUE(s.out.ends_with(leftWithout(c.message))) << s.out;
     }
     expectSafe(dir, f.name, f.text, cor, c.cor, before);
     fs::remove_all(dir);
@@ -259,16 +274,16 @@ void anUnfinishedCorrectedFileThatCannotBeRemoved(const RunFile& f) {
   const std::string dir = withData(f);
   writeFile(dir + "/" + cor, kOlder);
   const std::string inject = "inject=write:error=ENOSPC:when=" + std::to_string(secondWriteToTheCorrectedFile(f));
-  const Session s = runSession(typed(readAndWrite(f.name)), dir, {}, 60,
+  const Session s = runSession(typed(readAndLeaveWithout(f.name)), dir, {}, 60,
                                {underStrace({"-o", "/dev/null", "-e", inject, "-e", "inject=unlink:error=EROFS"}), {}});
   EXPECT_EQ(s.status, 1);
   std::set<std::string> left = names(dir);
   left.erase(f.name);
   left.erase(cor);
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_TRUE(s.out.ends_with(" *** Write error on " + cor + ": No space left on device\n"
-                              " *** The unfinished file " + *left.begin() +
-                              " could not be removed: Read-only file system\n"))
+  EXPECT_TRUE(s.out.ends_with(leftWithout(" *** Write error on " + cor + ": No space left on device\n"
+                                          " *** The unfinished file " + *left.begin() +
+                                          " could not be removed: Read-only file system")))
       << s.out;
   EXPECT_EQ(readFile(dir + "/" + cor), kOlder);
   EXPECT_TRUE(readFile(dir + "/" + f.name) == f.text) << "the data file changed";
@@ -463,18 +478,27 @@ std::string firstLine(const std::string& path) {
 TEST(FileSafety, TheWholeTypedNameNamesTheDataFileTheCorrectedFileAndThePlot) {
   const std::string name40 = std::string(36, 'n') + ".rwl", name45 = name40 + "extra";
   const std::string other = series("OTHER1", 1950, counting(500, 30));
-  {
-    SCOPED_TRACE("a name of 45 characters beside the file of its first 40");
+  const struct {
+    const char* what;
+    std::string typed, beside;  // the typed name; a file that another reading of it would name
+  } named[] = {
+      {"a name of 45 characters beside the file of its first 40", name45, name40},
+      {"a tab in the typed name, beside the file that blanks in its place would name", "a\tb.rwl", "a       b.rwl"},
+      {"the longest name whose saved plot has room for its temporary file: 234 characters",
+       std::string(230, 'n') + ".rwl", ""},
+  };
+  for (const auto& c : named) {
+    SCOPED_TRACE(c.what);
     const std::string dir = freshDir();
-    writeFile(dir + "/" + name40, other);
-    writeFile(dir + "/" + name45, kSite);
+    if (!c.beside.empty()) writeFile(dir + "/" + c.beside, other);
+    writeFile(dir + "/" + c.typed, kSite);
     const Folder before = folder(dir);
-    const Session s = runSession(correcting(name45), dir, NO_SCREEN);
+    const Session s = runSession(correcting(c.typed), dir, NO_SCREEN);
     EXPECT_EQ(s.status, 0) << s.out;
-    EXPECT_EQ(changed(before, folder(dir)), (std::set<std::string>{name45 + "_COR", name45 + "_DATA.PLTS"}));
-    expectCorrected(dir + "/" + name45 + "_COR");
-    EXPECT_EQ(firstLine(dir + "/" + name45 + "_COR"), "CORRECTED RING-WIDTH DATA: " + name45 + "_COR");
-    EXPECT_EQ(readFile(dir + "/" + name45 + "_DATA.PLTS").rfind("%!PS-Adobe", 0), 0u);
+    EXPECT_EQ(changed(before, folder(dir)), (std::set<std::string>{c.typed + "_COR", c.typed + "_DATA.PLTS"}));
+    expectCorrected(dir + "/" + c.typed + "_COR");
+    EXPECT_EQ(firstLine(dir + "/" + c.typed + "_COR"), "CORRECTED RING-WIDTH DATA: " + platform::padOut(c.typed + "_COR", 40));
+    EXPECT_EQ(readFile(dir + "/" + c.typed + "_DATA.PLTS").rfind("%!PS-Adobe", 0), 0u);
     fs::remove_all(dir);
   }
   {
@@ -513,7 +537,9 @@ TEST(FileSafety, TheWholeTypedNameNamesTheDataFileTheCorrectedFileAndThePlot) {
 
 TEST(FileSafety, ARefusalThatStandsFromTheStartComesBeforeAnyWork) {
   const std::string tail = " does not fit the columns of the corrected file";
-  const std::string longName = std::string(246, 's') + ".rwl";  // 250 characters: no room for ".XXXXXX"
+  // Of 250 characters, "_COR" leaves no room for ".ringex" and four letters
+  // in 255; of 240, "_DATA.PLTS" leaves none.
+  const std::string longName = std::string(246, 's') + ".rwl", pageTooLong = std::string(236, 'p') + ".rwl";
   struct Case {
     const char* what;
     std::string name, data;
@@ -538,6 +564,8 @@ TEST(FileSafety, ARefusalThatStandsFromTheStartComesBeforeAnyWork) {
        {" *** Cannot create the corrected file data/site.rwl_COR: Permission denied"}, true},
       {"a name that leaves no room for the temporary file's", longName, kSite, {},
        {" *** Cannot create the corrected file data/" + longName + "_COR: File name too long"}},
+      {"a name that leaves no room for a saved plot's temporary file", pageTooLong, kSite, {},
+       {" *** Cannot create the plot file data/" + pageTooLong + "_DATA.PLTS: File name too long"}},
       {"a value of 1000 mm in a header-described series", "site.rwl",
        kSite + platform::padTo("HDR00002 DESCRIBED SERIES", 79) + "#\n" + "N        3      1905  (3F10.4)\n" +
            "    1.2345 1234.5678  999.9994\n",
@@ -573,37 +601,185 @@ TEST(FileSafety, ARefusalThatStandsFromTheStartComesBeforeAnyWork) {
   }
 }
 
-TEST(FileSafety, TheEndChecksAgainWhatChangedDuringTheSession) {
-  // The console is a FIFO: the answers up to the selection prompt, then a
-  // directory takes the corrected file's name, then the rest.
-  const std::string dir = freshDir();
+namespace {
+
+// A run whose console is a FIFO that the test types into as it goes, so that
+// files can change, and other runs start, between two answers.
+class TypedRun {
+ public:
+  explicit TypedRun(const std::string& dir, std::vector<std::string> under = {})
+      : dir_(dir), fifo_(freshDir("ringex-console") + "/console") {
+    mkfifo(fifo_.c_str(), 0600);
+    thread_ = std::thread([this, under] { session_ = runSession("", dir_, NO_SCREEN, 30, {under, fifo_}); });
+    console_ = open(fifo_.c_str(), O_WRONLY);
+  }
+  ~TypedRun() { end(); }
+  TypedRun(const TypedRun&) = delete;
+  TypedRun& operator=(const TypedRun&) = delete;
+
+  void type(const Steps& steps) {
+    const std::string text = typed(steps);
+    EXPECT_EQ(write(console_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  // Waits until the transcript shows `text` `times` times; false after 20 seconds.
+  bool shows(const std::string& text, int times = 1) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (countOf(readFile(dir_ + "/.stdout"), text) < times)
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return true;
+  }
+  // Ends the console input and waits for the end of the run.
+  const Session& end() {
+    if (thread_.joinable()) {
+      close(console_);
+      thread_.join();
+      fs::remove_all(fs::path(fifo_).parent_path());
+    }
+    return session_;
+  }
+
+ private:
+  std::string dir_, fifo_;
+  int console_ = -1;
+  std::thread thread_;
+  Session session_;
+};
+
+// The corrected file at `path` holds kSite as it was read, under the name
+// `name` in its first line.
+void expectSiteWritten(const std::string& path, const std::string& name) {
+  EXPECT_EQ(firstLine(path), "CORRECTED RING-WIDTH DATA: " + platform::padOut(name, 40));
+  const ReadBack back = readBack(path);
+  ASSERT_FALSE(back.end.has_value()) << path << back.transcript;
+  EXPECT_EQ(back.ids, (std::vector<std::string>{"A01     ", "B02     ", "C03     "}));
+  EXPECT_EQ(back.milli[0].size(), 20u);
+  EXPECT_EQ(back.milli[2].front(), 3000);
+}
+
+}  // namespace
+
+TEST(FileSafety, ASecondRunOnTheSameDataFileIsRefusedBeforeAnyWork) {
+  const std::string dir = freshDir(), elsewhere = freshDir();
   writeFile(dir + "/site.rwl", kSite);
-  const std::string fifo = dir + "/.console";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  Session s;
-  std::thread run([&] { s = runSession("", dir, NO_SCREEN, 30, {{}, fifo}); });
-  const int console = open(fifo.c_str(), O_WRONLY);
-  ASSERT_GE(console, 0);
-  const std::string first = typed({"site.rwl",  // file name
-                                   "",          // Tucson measurements: yes
-                                   "n"});       // no spline
-  ASSERT_EQ(write(console, first.data(), first.size()), static_cast<ssize_t>(first.size()));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (readFile(dir + "/.stdout").find("Sequence number") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  fs::create_directory(dir + "/site.rwl_COR");
-  const std::string rest = typed(WRITE_AND_LEAVE);
-  EXPECT_EQ(write(console, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
-  close(console);
-  run.join();
-  EXPECT_EQ(s.status, 1) << s.out;
-  EXPECT_TRUE(s.out.ends_with(" *** Cannot write the corrected file site.rwl_COR: Is a directory\n")) << s.out;
-  fs::remove(fifo);
-  const Folder after = folder(dir);
-  EXPECT_EQ(after.size(), 2u);
-  EXPECT_TRUE(fs::is_empty(dir + "/site.rwl_COR"));
-  EXPECT_EQ(after.at("site.rwl").bytes, kSite);
+  fs::create_symlink(dir + "/site.rwl", elsewhere + "/link.rwl");
+  // The first run saves its plot, drawn by a child process that shares the
+  // data file's descriptor and ends, and waits at the plot's menu.
+  TypedRun first(dir);
+  first.type(Steps{"site.rwl",  // file name
+                   "",          // Tucson measurements: yes
+                   "n"} +       // no spline
+             pickAlone(1) + Steps{"s"});  // the plot saved
+  ASSERT_TRUE(first.shows(" enter option number > ", 2));
+  const Folder before = folder(dir);
+  for (const std::string& name : {dir + "/site.rwl", std::string("link.rwl")}) {
+    SCOPED_TRACE(name);
+    const Session s = runSession(typed(readAndWrite(name)), elsewhere, NO_SCREEN);
+    EXPECT_EQ(s.status, 1) << s.out;
+    const std::vector<std::string> lines = splitLines(s.out);
+    const int summary = summaryLine(lines);
+    ASSERT_GE(summary, 0) << s.out;
+    EXPECT_EQ(lines.at(static_cast<std::size_t>(summary) + 1), " *** Another run is using " + name + "; this one ends here");
+    EXPECT_EQ(lines.size(), static_cast<std::size_t>(summary) + 2) << s.out;
+    EXPECT_EQ(changed(before, folder(dir)), std::set<std::string>{});
+    EXPECT_EQ(names(elsewhere), std::set<std::string>{"link.rwl"});
+  }
+  // The first run goes on to its end: its corrected file is whole.
+  first.type(correction("d", 1, 1905, "A") + WRITE_AND_LEAVE);
+  const Session& s = first.end();
+  EXPECT_EQ(s.status, 0) << s.out;
+  expectCorrected(dir + "/site.rwl_COR");
+  EXPECT_EQ(changed(before, folder(dir)), (std::set<std::string>{"site.rwl_COR"}));
+  fs::remove_all(dir);
+  fs::remove_all(elsewhere);
+}
+
+TEST(FileSafety, ALockThatTheFileSystemDoesNotTakeDoesNotStopTheRun) {
+  for (const char* error : {"ENOLCK", "EOPNOTSUPP", "EBADF"}) {
+    SCOPED_TRACE(error);
+    const std::string dir = freshDir();
+    writeFile(dir + "/site.rwl", kSite);
+    const Session s = runSession(correcting("site.rwl", {}), dir, NO_SCREEN, 60,
+                                 {underStrace({"-o", "/dev/null", "-e", std::string("inject=flock:error=") + error}), {}});
+    EXPECT_EQ(s.status, 0) << s.out;
+    EXPECT_EQ(countOf(s.out, "Another run"), 0);
+    expectCorrected(dir + "/site.rwl_COR");
+    fs::remove_all(dir);
+  }
+}
+
+TEST(FileSafety, AnEndThatCannotWriteTheCorrectedFileAsksForAnotherName) {
+  // Changed during the session, at the selection prompt: the end finds the
+  // name taken by a directory, or the folder read-only. The name typed then is
+  // checked as at the start (the data file's own name is refused), and one
+  // that can take the file does.
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir)> change;
+    std::string said;             // the line of the end's failure
+    Steps answers;                // at the prompt for another name
+    std::vector<std::string> refusals;  // the lines after answers refused
+    bool unprivileged = false;    // as nobody when the test runs as root: root writes any folder
+  } cases[] = {
+      {"a directory takes the name", [](const std::string& d) { fs::create_directory(d + "/site.rwl_COR"); },
+       " *** Cannot write the corrected file site.rwl_COR: Is a directory",
+       {"site.rwl", "again/site.rwl_COR"},
+       {" *** The corrected file site.rwl is the data file itself: nothing is written"}},
+      {"the folder made read-only", [](const std::string& d) { chmod(d.c_str(), 0555); },
+       " *** Cannot create the corrected file site.rwl_COR: Permission denied",
+       {"site.rwl_COR", "again/site.rwl_COR"},
+       {" *** Cannot create the corrected file site.rwl_COR: Permission denied"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = freshDir();
+    writeFile(dir + "/site.rwl", kSite);
+    fs::create_directory(dir + "/again");
+    chmod((dir + "/again").c_str(), 0777);
+    chmod(dir.c_str(), 0777);
+    std::vector<std::string> under;
+    if (c.unprivileged && isRoot()) under = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    TypedRun run(dir, under);
+    run.type({"site.rwl",  // file name
+              "",          // Tucson measurements: yes
+              "n"});       // no spline
+    ASSERT_TRUE(run.shows("Sequence number")) << readFile(dir + "/.stdout") << readFile(dir + "/.stderr");
+    c.change(dir);
+    run.type(Steps{""} + c.answers + Steps{""});  // the end; the names; Return after the farewell
+    const Session& s = run.end();
+    chmod(dir.c_str(), 0755);
+    EXPECT_EQ(s.status, 0) << s.out;
+    std::string shown = c.said + "\n";
+    for (std::size_t k = 0; k < c.answers.size(); ++k) {
+      shown += "\n" + kNamePrompt + c.answers[k] + "\n";
+      if (k < c.refusals.size()) shown += c.refusals[k] + "\n";
+    }
+    EXPECT_TRUE(s.out.ends_with(shown + " HASTA LA BYE BYE, BABY!\n\n")) << s.out;
+    expectSiteWritten(dir + "/again/site.rwl_COR", "again/site.rwl_COR");
+    EXPECT_EQ(readFile(dir + "/site.rwl"), kSite);
+    EXPECT_EQ(names(dir + "/again"), std::set<std::string>{"site.rwl_COR"});
+    fs::remove_all(dir);
+  }
+}
+
+TEST(FileSafety, ADiskThatFillsAtTheEndLeavesTheOlderFileAndAnotherNameTakesTheNewOne) {
+  const RunFile f = madeUpSite();
+  const std::string dir = withData(f), cor = f.name + "_COR";
+  writeFile(dir + "/" + cor, kOlder);
+  const std::string inject = "inject=write:error=ENOSPC:when=" + std::to_string(secondWriteToTheCorrectedFile(f));
+  const Session s = runSession(typed(firstSteps(readAndWrite(f.name), 4) + Steps{"kept_COR",  // another name
+                                                                                 ""}),        // Return after the farewell
+                               dir, {}, 60, {underStrace({"-o", "/dev/null", "-e", inject}), {}});
+  EXPECT_EQ(s.status, 0) << s.out;
+  EXPECT_TRUE(s.out.ends_with(" *** Write error on " + cor + ": No space left on device\n\n" + kNamePrompt +
+                              "kept_COR\n HASTA LA BYE BYE, BABY!\n\n"))
+      << s.out;
+  EXPECT_EQ(readFile(dir + "/" + cor), kOlder);
+  EXPECT_EQ(firstLine(dir + "/kept_COR"), "CORRECTED RING-WIDTH DATA: " + platform::padOut("kept_COR", 40));
+  const ReadBack back = readBack(dir + "/kept_COR"), original = readBack(dir + "/" + f.name);
+  EXPECT_EQ(back.ids, original.ids);
+  EXPECT_TRUE(back.milli == original.milli) << "values differ";
+  EXPECT_EQ(names(dir), (std::set<std::string>{f.name, cor, "kept_COR"}));
   fs::remove_all(dir);
 }
 
@@ -727,11 +903,17 @@ TEST(FileSafety, AFileLeftByARunThatDidNotEndIsNamedByTheNextAndLeftAlone) {
   for (const auto& [name, entry] : folder(dir))
     if (name.starts_with("site.rwl_COR.")) left.push_back(name);
   ASSERT_EQ(left.size(), 1u);
-  // One of a save, and names that are no temporary file of this data file.
-  writeFile(dir + "/site.rwl_DATA.PLTS.a1B2c3", "%!PS-Adobe cut short");
-  for (const char* decoy : {"site.rwl_COR.tmp", "site.rwl_COR.a1b2c3d", "other.rwl_COR.a1b2c3", "site.rwl_COR.a1b2-3"})
+  EXPECT_TRUE(left[0].starts_with("site.rwl_COR.ringex")) << left[0];
+  // One of a save, and files of the user's that only look like one: the name
+  // and a point, six letters (as a temporary file of another program has
+  // them), too few or too many after the mark, the mark on another data file.
+  writeFile(dir + "/site.rwl_DATA.PLTS.ringexa1B2", "%!PS-Adobe cut short");
+  for (const char* decoy : {"site.rwl_COR.backup", "site.rwl_COR.a1b2c3", "site.rwl_DATA.PLTS.backup", "site.rwl_COR.tmp",
+                            "site.rwl_COR.ringex", "site.rwl_COR.ringexa1b", "site.rwl_COR.ringexa1b2c",
+                            "site.rwl_COR.ringexa1-2", "other.rwl_COR.ringexa1b2"})
     writeFile(dir + "/" + decoy, "not a leftover");
-  left.push_back("site.rwl_DATA.PLTS.a1B2c3");
+  fs::create_directory(dir + "/site.rwl_COR.ringexDIR1");
+  left.push_back("site.rwl_DATA.PLTS.ringexa1B2");
   const Folder before = folder(dir);
   const Session s = runSession(correcting("site.rwl"), dir, NO_SCREEN);
   EXPECT_EQ(s.status, 0) << s.out;
