@@ -551,7 +551,6 @@ class TucsonSeries {
   void tell(const Field<8>& ID, std::vector<std::string>& notes) {
     struct Note {
       long line;
-      int year;
       std::string text;
     };
     std::vector<Note> all;
@@ -571,11 +570,11 @@ class TucsonSeries {
       } else {
         text += "its values stand at their own years";
       }
-      all.push_back({m.line, m.given, text});
+      all.push_back({m.line, text});
     }
     for (const Shifted& s : shifted_) {
       const int last = s.given + s.room - 1;
-      all.push_back({s.line, s.given,
+      all.push_back({s.line,
                      "the year " + std::to_string(s.given) + " with " + std::to_string(s.values) +
                          " values where its decade has " + std::to_string(s.room) + "; they stand at " +
                          span(last - s.values + 1, last, "", "")});
@@ -588,12 +587,12 @@ class TucsonSeries {
         ++j;
       const Marked& m = marked_[i];
       if (m.ring)
-        all.push_back({m.line, m.year, "-9999 at " + std::to_string(m.year) + ", with values after it, read as a missing ring"});
+        all.push_back({m.line, "-9999 at " + std::to_string(m.year) + ", with values after it, read as a missing ring"});
       else if (!thousandths_)  // in thousandths a 999 is a ring of 0.999 mm
-        all.push_back({m.line, m.year, "999 at " + span(m.year, marked_[j - 1].year, " read as a missing ring", " read as missing rings")});
+        all.push_back({m.line, "999 at " + span(m.year, marked_[j - 1].year, " read as a missing ring", " read as missing rings")});
       i = j;
     }
-    for (const long line : after_) all.push_back({line, 0, "the values after its end marker are not read"});
+    for (const long line : after_) all.push_back({line, "the values after its end marker are not read"});
     // Runs of years holding nothing, each with the line it comes from.
     for (int y = years_.first(); y <= years_.last();) {
       if (years_.holds(y) != Holds::Nothing) {
@@ -608,10 +607,9 @@ class TucsonSeries {
         ++z;
       const bool gapTold = std::find(told.begin(), told.end(), std::make_pair(line, y)) != told.end();
       if (why == Empty::Blank)
-        all.push_back({line, y, span(y, z, "", "").insert(0, y == z ? "no value for " : "no values for ") +
-                                    (y == z ? "; it is missing" : "; they are missing")});
+        all.push_back({line, (y == z ? "no value for " : "no values for ") + span(y, z, "; it is missing", "; they are missing")});
       else if (!gapTold)
-        all.push_back({line, y, span(y, z, " is missing", " are missing")});
+        all.push_back({line, span(y, z, " is missing", " are missing")});
       y = z + 1;
     }
     std::stable_sort(all.begin(), all.end(), [](const Note& a, const Note& b) { return a.line < b.line; });
