@@ -1,3 +1,4 @@
+// A run's folder looked at entry by entry, and the checks of what a run left in it.
 #include "folder.hpp"
 
 #include <gtest/gtest.h>

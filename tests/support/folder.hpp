@@ -1,3 +1,5 @@
+// What a run leaves in its folder, and the checks that the data file and the
+// corrected file stand there as they should.
 #pragma once
 #include <filesystem>
 #include <map>

@@ -1,3 +1,5 @@
+// The selection and plot blocks filled from picked series the way the
+// examination dialogue fills them.
 #include "plot_fixture.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The selection and plot blocks filled from a few series, as the examination
+// dialogue leaves them for a drawing.
 #pragma once
 #include <string>
 #include <vector>

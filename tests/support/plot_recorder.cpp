@@ -1,3 +1,4 @@
+// Every call of the plotting library written down as one line of text.
 #include "plot_recorder.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// A plotting library that draws nothing and records every call as a line of text.
 #pragma once
 #include <string>
 #include <vector>

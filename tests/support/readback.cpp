@@ -1,3 +1,4 @@
+// A file read with READALL, its table turned into plain values.
 #include "readback.hpp"
 
 #include <cmath>

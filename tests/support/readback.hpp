@@ -1,3 +1,5 @@
+// A file read back through READALL into plain values, for comparing what runs
+// read and wrote.
 #pragma once
 #include <optional>
 #include <string>

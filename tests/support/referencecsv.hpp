@@ -1,3 +1,4 @@
+// Reference tables in CSV (a row per year, a column per series) read into series.
 #pragma once
 #include <cstdlib>
 #include <string>

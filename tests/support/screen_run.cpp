@@ -1,3 +1,4 @@
+// A whole run on a virtual screen, and the comparisons of what it read and wrote.
 #include "screen_run.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Whole runs of the binary with every plot window on a virtual screen and
+// dismissed, the data file and its corrected file read back to compare.
 #pragma once
 #include <cstddef>
 #include <map>

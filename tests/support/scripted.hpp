@@ -1,3 +1,5 @@
+// The console pointed at a typed script inside the test process, and the end of
+// a run caught as a value.
 #pragma once
 #include <iostream>
 #include <optional>

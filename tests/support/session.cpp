@@ -1,3 +1,5 @@
+// The built binary started in a folder of its own with its input, environment
+// and time limit, and what it wrote collected.
 #include "session.hpp"
 
 #include <fcntl.h>

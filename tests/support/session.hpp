@@ -1,3 +1,5 @@
+// Runs of the built binary fed on standard input, the files they are driven on,
+// and the lines of their transcripts.
 #pragma once
 #include <map>
 #include <string>

@@ -1,3 +1,5 @@
+// The series and widths of the made-up site, the public site, and the lines that
+// list their series.
 #include "sites.hpp"
 
 #include <cstdint>

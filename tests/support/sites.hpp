@@ -1,3 +1,5 @@
+// The data files that whole runs are driven on, a made-up site of the project's
+// own and a public one, with the steps and the listed lines that go with them.
 #pragma once
 #include <cstddef>
 #include <string>

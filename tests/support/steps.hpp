@@ -1,3 +1,5 @@
+// The console input of whole runs as step lists, and the steps that many runs
+// share: layout answers, picks, ring corrections and the end of a run.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -1,3 +1,5 @@
+// The binary started on a pseudo-terminal, each step typed once the output
+// shows what it waits for.
 #include "terminal.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Runs of the binary on a pseudo-terminal of their own, typed into step by step
+// as a user would type.
 #pragma once
 #include <map>
 #include <string>

@@ -1,3 +1,5 @@
+// Data files built line by line and column by column, and texts opened on the
+// units that the readers read.
 #pragma once
 #include <string>
 #include <string_view>

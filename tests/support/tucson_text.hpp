@@ -1,3 +1,5 @@
+// Tucson measurement and index lines and whole measurement series, written for
+// the readers to read.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -1,3 +1,5 @@
+// Xvfb started on a free display, the PLplot windows on it watched and
+// dismissed, and runs of the binary on that screen.
 #include "xscreen.hpp"
 
 #include <X11/Xlib.h>

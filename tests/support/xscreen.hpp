@@ -1,3 +1,5 @@
+// A virtual X screen of the test's own with a watcher that dismisses every plot
+// window, and runs of the binary on it.
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/types.h>

@@ -1,3 +1,5 @@
+// AXTICS: the spacing of the major ticks and the number of minor ticks of each
+// axis from its span, and the top of the value axis rounded up once.
 #include <gtest/gtest.h>
 
 #include <cmath>

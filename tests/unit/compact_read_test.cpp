@@ -1,3 +1,6 @@
+// The compact layout's readers, CDF and DATR: what WRCDF wrote reads back through
+// both, exponents and value layouts, text lines before a header, the header
+// variants, and values that do not read, which end the run or are reported.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// RINFRN, the reader of the CRU layout: the slot of each year in its decade,
+// header years in four or five columns, titles and text lines, what fits the
+// room, the end of the file, and the failures that end the run.
 #include <gtest/gtest.h>
 
 #include <optional>

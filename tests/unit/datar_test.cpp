@@ -1,3 +1,6 @@
+// DATAR, the reader of a header-described series in a Tucson file: its title
+// line and header, its value lines under the header's layout, and its failures
+// and limits.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// DATFMT's guess of a file's layout from its first lines: the compact marks,
+// line eight between the two Tucson layouts, and short and empty files.
 #include <gtest/gtest.h>
 
 #include "platform/textunit.hpp"

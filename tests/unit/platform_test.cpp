@@ -1,3 +1,6 @@
+// The platform floor: fixed-column fields read and written, text lines, the
+// text units (line ends, rewinds, byte-order marks, temporary files, CR LF
+// output) and free-form input from files and the console.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -1,3 +1,6 @@
+// PLOPTS, the editor of the plot options: the defaults of a reset, the prompts
+// that show the current value, and answers stored as typed, asked again or
+// ending the run.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,6 @@
+// PLOTSR: the library calls of a drawing (curves cut to the window, clip
+// entries, the legend) and the plot options menu around it (continue, option
+// numbers, replot and reset, save, the end of input); and LJUST.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

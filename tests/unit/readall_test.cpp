@@ -1,3 +1,7 @@
+// READALL: every series of a file stored in the table, with the summary line in
+// its columns and the missing value outside each series; the limits of length
+// and count; a file without series, a reading that stops at an empty series,
+// and a failing header-described series passed over.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,6 @@
+// The cubic smoothing spline against straight lines, sinusoids and scipy's
+// curves; the series moved to the rows of their years on the common axis; and
+// the spline pass over the table, up to whole runs and its prompt.
 #include <gtest/gtest.h>
 
 #include <cmath>

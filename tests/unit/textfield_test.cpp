@@ -1,3 +1,5 @@
+// The text-field routines LENSTR, BLANK and MKIFMT, and the menu that asks for
+// the layout of a data file.
 #include <gtest/gtest.h>
 
 #include "examine/examine.hpp"

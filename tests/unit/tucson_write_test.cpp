@@ -1,3 +1,6 @@
+// TRRW writing the Tucson layouts: each line to the column, nothing for an empty
+// series, the end text in its columns, and lines that the readers take back,
+// those of the CRU layout too.
 #include <gtest/gtest.h>
 
 #include <cmath>

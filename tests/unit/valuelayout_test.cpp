@@ -1,3 +1,6 @@
+// Values read under a layout text: its notation and the texts outside it,
+// fields side by side and on over lines, failures that say where the read
+// stopped; the count of free-form numbers; powers of ten in single precision.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// WRCDF, the writer of the compact layout: a worked example to the column, the
+// scale, width and exponent, the name, year and tag, nothing for an empty
+// series, and a value that is no number.
 #include <gtest/gtest.h>
 
 #include <cmath>
