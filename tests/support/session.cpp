@@ -3,13 +3,16 @@
 #include "session.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +50,23 @@ std::string existing(const std::string& path) {
   return path;
 }
 }  // namespace
+
+NoCoreFiles::NoCoreFiles() {
+  if (getrlimit(RLIMIT_CORE, &old_) != 0) {
+    ADD_FAILURE() << "the limit of core files cannot be read: " << std::strerror(errno);
+    return;
+  }
+  rlimit none = old_;
+  none.rlim_cur = 0;
+  set_ = setrlimit(RLIMIT_CORE, &none) == 0;
+  EXPECT_TRUE(set_) << "the limit of core files cannot be set: " << std::strerror(errno);
+}
+
+NoCoreFiles::~NoCoreFiles() {
+  if (set_) {
+    EXPECT_EQ(setrlimit(RLIMIT_CORE, &old_), 0) << "the limit of core files cannot be put back";
+  }
+}
 
 std::string sharedData() {
   const char* dir = std::getenv("RINGEX_SHARED_DATA");

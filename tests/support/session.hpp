@@ -1,6 +1,8 @@
 // Runs of the built binary fed on standard input, the files they are driven on,
 // and the lines of their transcripts.
 #pragma once
+#include <sys/resource.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +59,21 @@ std::string realPath(const std::string& name);
 std::string fixturePath(const std::string& name);
 // The bytes of one of them.
 std::string fixture(const std::string& name);
+
+// While it lives, a process that a signal ends leaves no core file in its
+// folder: the soft limit of core files is 0, and the old limits come back at
+// its end. A limit that cannot be read or set fails the test.
+class NoCoreFiles {
+ public:
+  NoCoreFiles();
+  ~NoCoreFiles();
+  NoCoreFiles(const NoCoreFiles&) = delete;
+  NoCoreFiles& operator=(const NoCoreFiles&) = delete;
+
+ private:
+  rlimit old_{};
+  bool set_ = false;
+};
 
 // The reason a test that reads the public data files is skipped.
 inline constexpr const char* NO_SHARED_DATA = "RINGEX_SHARED_DATA is not set: the public data files are not read";

@@ -5,7 +5,6 @@
 // connection; and a drawing that fails, its connection lost, its ticks refused
 // by the library or never to end, ends alone while the run goes on with every
 // correction kept.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -70,18 +69,6 @@ struct TreesRun : Drive {
   }
 
   static constexpr const char* kUsers = "a file of the user's\n";
-};
-
-// No core file in the run's folder from a child that a signal ends.
-struct NoCores {
-  NoCores() {
-    getrlimit(RLIMIT_CORE, &old);
-    rlimit none = old;
-    none.rlim_cur = 0;
-    setrlimit(RLIMIT_CORE, &none);
-  }
-  ~NoCores() { setrlimit(RLIMIT_CORE, &old); }
-  rlimit old{};
 };
 
 // After every failure line the plot options menu follows, as after a dismissed window.
@@ -168,7 +155,7 @@ TEST(DrawingChild, WhatTheLibraryLacksFailsTheDrawingAndEveryAnswerReachesTheDia
 }
 
 TEST(DrawingChild, TheChildKeepsTheRunsSignalSettings) {
-  NoCores noCores;
+  const NoCoreFiles noCores;  // no core file in the run's folder from a child that a signal ends
   struct Case {
     const char* what;
     std::string ignored;  // at the start of the run

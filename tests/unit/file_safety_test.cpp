@@ -5,7 +5,6 @@
 // their modes, files left by a run that did not end, signals, failing system
 // calls and failing reads (injected with strace) in every reader.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,11 +193,7 @@ void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
   const std::string cor = f.name + "_COR";
   ASSERT_GT(midWrite, 0) << "the corrected file is not written in several calls";
   // No core file in the run's folder from the signals that leave one.
-  rlimit core{};
-  ASSERT_EQ(getrlimit(RLIMIT_CORE, &core), 0);
-  const rlimit oldCore = core;
-  core.rlim_cur = 0;
-  ASSERT_EQ(setrlimit(RLIMIT_CORE, &core), 0);
+  const NoCoreFiles noCores;
   struct Case {
     std::string syscall;
     int when;            // the call of that syscall that it hits; 0: the first
@@ -264,7 +259,6 @@ void aSignalOrAFailureWhileTheCorrectedFileIsWritten(const RunFile& f) {
     expectSafe(dir, f.name, f.text, cor, c.cor, before);
     fs::remove_all(dir);
   }
-  setrlimit(RLIMIT_CORE, &oldCore);
 }
 
 void anUnfinishedCorrectedFileThatCannotBeRemoved(const RunFile& f) {

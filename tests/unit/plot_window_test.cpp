@@ -149,17 +149,17 @@ TEST(PlotLibrary, WhateverEndsTheLibrarysProcessIsReportedAndTheNextStreamDraws)
   EXPECT_EQ(refused, "Can't open display");
 
   // A signal: the page is larger than the file size limit (and leaves no core).
-  rlimit oldSize{}, oldCore{};
+  rlimit oldSize{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldSize), 0);
-  ASSERT_EQ(getrlimit(RLIMIT_CORE, &oldCore), 0);
-  rlimit small = oldSize, none = oldCore;
+  rlimit small = oldSize;
   small.rlim_cur = 1000;
-  none.rlim_cur = 0;
-  ASSERT_EQ(setrlimit(RLIMIT_CORE, &none), 0);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string signalled = page();
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &oldSize), 0);
-  ASSERT_EQ(setrlimit(RLIMIT_CORE, &oldCore), 0);
+  std::string signalled;
+  {
+    const NoCoreFiles noCores;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    signalled = page();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &oldSize), 0);
+  }
   EXPECT_EQ(signalled, "ended by signal " + std::to_string(SIGXFSZ) + " (" + strsignal(SIGXFSZ) + ")");
 
   // Without the signal the writes fail (as on a full disk), which the library does not look at.
