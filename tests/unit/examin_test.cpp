@@ -11,13 +11,15 @@
 #include "support/plot_recorder.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
+#include "support/steps.hpp"
 
 using namespace ringex;
 using namespace testing_support;
 
 namespace {
 
-const std::string C = "c\n";  // continue at the plot options menu after a drawing
+const Steps C = {"c"};      // continue at the plot options menu after a drawing
+const Steps BACK = {""};    // no option at the examination prompt: back to the caller
 
 struct Outcome {
   std::string transcript;
@@ -26,16 +28,15 @@ struct Outcome {
   bool waited = false;
 };
 
-// Runs the dialogue on the picked series with the typed answers; `columns`
-// are the table columns that the picks came from (1, 2, ... when empty).
-Outcome examine(const std::vector<PickedSeries>& picks, const std::string& script,
-                const std::vector<int>& columns = {}) {
+// Runs the dialogue on the picked series with the steps typed; `columns` are
+// the table columns that the picks came from (1, 2, ... when empty).
+Outcome examine(const std::vector<PickedSeries>& picks, const Steps& steps, const std::vector<int>& columns = {}) {
   fillPlotBlocks(picks, 0, 0);
   for (std::size_t k = 0; k < columns.size(); ++k) selection().ISEL(static_cast<int>(k) + 1) = columns[k];
   correction().MADE = false;
   correctionsCarried() = 0;
   PlotRecorder rec;
-  ScriptedConsole sc(script, true);
+  ScriptedConsole sc(typed(steps), true);
   Outcome o;
   try {
     EXAMIN("data.rwl", "DATA FILE", "YEARS", "MILLIMETERS");
@@ -87,7 +88,7 @@ const std::string kOptionPrompt = "   [Q]uit this stuff, okay?            Q    =
 }  // namespace
 
 TEST(Examination, EntryFillsThePlotBlockAndAnUnknownAnswerReturns) {
-  Outcome o = examine(kTwo, C + "\n");
+  Outcome o = examine(kTwo, C + BACK);
   EXPECT_FALSE(o.ended);
   const PlotBlock& p = plotBlock();
   EXPECT_EQ(p.IZF, 1900);
@@ -114,18 +115,26 @@ TEST(Examination, EntryFillsThePlotBlockAndAnUnknownAnswerReturns) {
             std::string::npos)
       << o.transcript;
 
-  for (const char* answer : {"X\n", "7\n"}) {
-    Outcome x = examine(kTwo, C + answer);
+  for (const char* answer : {"X", "7"}) {  // no option either
+    Outcome x = examine(kTwo, C + Steps{answer});
     EXPECT_FALSE(x.ended);
     EXPECT_EQ(correction().OPTC, answer[0]);
   }
 }
 
 TEST(Examination, ZoomAsksUntilBothYearsLieInTheSpanThenUnzoomRestores) {
-  Outcome o = examine(kTwo, C + "zoom\n1899\n1901\n1910\nabc\n1901\n1903\n" + C + "u\n" + C + "\n");
+  Outcome o = examine(kTwo, C + Steps{"zoom",     // zoom: the first letter counts
+                                      "1899",     // a first year before the span: asked again
+                                      "1901",     // first year
+                                      "1910",     // a last year after the span: asked again
+                                      "abc",      // no year: asked again
+                                      "1901",     // first year
+                                      "1903"} +   // last year
+                                C + Steps{"u"} +  // unzoom
+                                C + BACK);
   EXPECT_EQ(countOf(o.transcript, " Zoom in on the  1900  1906 period:\n"), 4);
-  EXPECT_NE(o.transcript.find(platform::padTo("            First year", 44) + "==> 1899\n"), std::string::npos);
-  EXPECT_NE(o.transcript.find(platform::padTo("             Last year", 44) + "==> 1910\n"), std::string::npos);
+  EXPECT_NE(o.transcript.find("            First year                      ==> 1899\n"), std::string::npos);
+  EXPECT_NE(o.transcript.find("             Last year                      ==> 1910\n"), std::string::npos);
   EXPECT_EQ(curveYears(o), (std::vector<std::string>{"1900-1904", "1902-1906", "1901-1903", "1902-1903",
                                                      "1900-1904", "1902-1906"}));
 }
@@ -133,14 +142,20 @@ TEST(Examination, ZoomAsksUntilBothYearsLieInTheSpanThenUnzoomRestores) {
 TEST(Examination, WindowsWithoutCellsAndOneYearWindows) {
   // The same year twice: a one-year series on that year is left out of the clip table.
   std::vector<PickedSeries> picks = {{"LONG", 1900, {1, 2, 3, 4, 5}}, {"ONE", 1902, {7}}};
-  Outcome o = examine(picks, C + "z\n1902\n1902\n" + C + "\n");
+  Outcome o = examine(picks, C + Steps{"z",       // zoom
+                                       "1902",    // from 1902
+                                       "1902"} +  // to 1902
+                                 C + BACK);
   EXPECT_EQ(plotBlock().NCURVE, 1);
   EXPECT_EQ(curveYears(o).back(), "1902-1902");
 
   // Backwards: no cell in the window, so the frame takes the values of the whole
   // selection, and a series lying between the two years drops out until an unzoom.
   picks = {{"LONG", 1900, {1, 2, 3, 4, 5, 6}}, {"MID", 1902, {7, 8}}};
-  o = examine(picks, C + "z\n1905\n1901\n" + C + "\n");
+  o = examine(picks, C + Steps{"z",       // zoom
+                               "1905",    // from 1905
+                               "1901"} +  // back to 1901
+                         C + BACK);
   EXPECT_EQ(plotBlock().NCURVE, 1);
   EXPECT_FLOAT_EQ(plotBlock().YMINP, 1.0f);
   EXPECT_FLOAT_EQ(plotBlock().YMAXP, 8.0f);
@@ -154,13 +169,13 @@ TEST(Examination, WindowsWithoutCellsAndOneYearWindows) {
 
   // A selection without a single value: a frame of 0 to 1.
   picks = {{"NONE", 1905, {}}};
-  o = examine(picks, C + "\n");
+  o = examine(picks, C + BACK);
   EXPECT_FLOAT_EQ(plotBlock().YMINP, 0.0f);
   EXPECT_FLOAT_EQ(plotBlock().YMAXP, 1.0f);
 
   // An inserted ring or a missing value in the window starts the range at 0.
   picks = {{"LONG", 1900, {1, 2, M, 4}}};
-  o = examine(picks, C + "\n");
+  o = examine(picks, C + BACK);
   EXPECT_FLOAT_EQ(plotBlock().YMINP, 0.0f);
   EXPECT_FLOAT_EQ(plotBlock().YMAXP, 4.0f);
 }
@@ -168,16 +183,16 @@ TEST(Examination, WindowsWithoutCellsAndOneYearWindows) {
 TEST(Examination, CellsThatAreNoNumbersTakeNoPartInTheValueRange) {
   // The spline leaves 0 / 0 in a series of zeros: its window has no value.
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  Outcome o = examine({{"ZEROS", 1900, {nan, nan, nan, nan}}}, C + "\n");
+  Outcome o = examine({{"ZEROS", 1900, {nan, nan, nan, nan}}}, C + BACK);
   EXPECT_FLOAT_EQ(plotBlock().YMINP, 0.0f);
   EXPECT_FLOAT_EQ(plotBlock().YMAXP, 1.0f);
-  o = examine({{"SOME", 1900, {nan, 1.5f, inf, 2.5f, -inf}}}, C + "\n");
+  o = examine({{"SOME", 1900, {nan, 1.5f, inf, 2.5f, -inf}}}, C + BACK);
   EXPECT_FLOAT_EQ(plotBlock().YMINP, 1.5f);
   EXPECT_FLOAT_EQ(plotBlock().YMAXP, 2.5f);
 }
 
 TEST(Examination, QuitSaysSoAndEndsTheRunAfterAWait) {
-  Outcome o = examine(kTwo, C + "q\n");
+  Outcome o = examine(kTwo, C + Steps{"q"});  // quit
   EXPECT_TRUE(o.ended);
   EXPECT_TRUE(o.waited);
   EXPECT_TRUE(o.transcript.ends_with(kOptionPrompt + "q\n Okay, so STOP already!\n"));
@@ -188,7 +203,7 @@ TEST(Examination, QuitAfterCorrectionsSaysThatNoCorrectedFileWasWritten) {
   correction().MADE = false;
   correctionsCarried() = 1;  // one carried into the table by an earlier examination
   PlotRecorder rec;
-  ScriptedConsole sc(C + "q\n", true);
+  ScriptedConsole sc(typed(C + Steps{"q"}), true);  // quit
   EXPECT_THROW(EXAMIN("data.rwl", "DATA FILE", "YEARS", "MILLIMETERS"), platform::RunEnd);
   EXPECT_TRUE(sc.transcript().ends_with(kOptionPrompt +
                                         "q\n *** No corrected file was written: the corrections of this run are lost\n"
@@ -198,16 +213,29 @@ TEST(Examination, QuitAfterCorrectionsSaysThatNoCorrectedFileWasWritten) {
 }
 
 TEST(Examination, EndOfInputEndsTheRunAtOnce) {
-  for (const std::string& script : {std::string(), C, C + "z\n", C + "z\n1901\n", C + "d\n", C + "d\n1\n",
-                                    C + "d\n1\n1901\n", C + "m\n1\n1901\n"}) {
-    Outcome o = examine(kTwo, script);
-    EXPECT_TRUE(o.ended) << script;
-    EXPECT_FALSE(o.waited) << script;
+  // The input ends at the plot options menu, at the option prompt, inside a
+  // zoom, a deletion and a merge.
+  for (const Steps& steps : {Steps{}, C, C + Steps{"z"}, C + Steps{"z", "1901"}, C + Steps{"d"}, C + Steps{"d", "1"},
+                             C + Steps{"d", "1", "1901"}, C + Steps{"m", "1", "1901"}}) {
+    Outcome o = examine(kTwo, steps);
+    EXPECT_TRUE(o.ended) << typed(steps);
+    EXPECT_FALSE(o.waited) << typed(steps);
   }
 }
 
 TEST(RingCorrections, PromptsAndTheRecordOfADeletion) {
-  Outcome o = examine(kTwo, C + "D\n0\n3\nx\n2\n1899\n1907\n1903\nA\n" + C, {7, 5});
+  Outcome o = examine(kTwo,
+                      C + Steps{"D",     // delete a ring
+                                "0",     // no pick of that number: asked again
+                                "3",     // nor of that one: asked again
+                                "x",     // no number: asked again
+                                "2",     // in pick 2
+                                "1899",  // a year before the series: asked again
+                                "1907",  // one after it: asked again
+                                "1903",  // in 1903
+                                "A"} +   // the years after it move
+                          C,             // continue at the redrawn plot's menu
+                      {7, 5});
   EXPECT_NE(o.transcript.find("\n\n Enter the series sequence number to adjust:\n\n"
                               "       1  AAA     \n"
                               "       2  BBB     \n\n"
@@ -233,31 +261,35 @@ TEST(RingCorrections, PromptsAndTheRecordOfADeletion) {
 
 TEST(RingCorrections, InsertionsAndDeletionsByShiftAnswer) {
   struct Case {
-    std::string script;
+    Steps steps;
     int first, last;
     std::vector<float> col;  // rows 1..7 of AAA: years 1900..1906
   } cases[] = {
-      {"i\n1\n1901\nA\n", 1900, 1905, {0.5f, 0, 0.6f, 0.7f, 0.8f, 0.9f, M}},
-      {"i\n1\n1902\nb\n", 1899, 1904, {0.6f, 0, 0.7f, 0.8f, 0.9f, M, M}},
-      {"i\n1\n1905\na\n", 1900, 1905, {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0, M}},
-      {"d\n1\n1904\nA\n", 1900, 1903, {0.5f, 0.6f, 0.7f, 0.8f, M, M, M}},
-      {"d\n1\n1904\nB\n", 1901, 1904, {M, 0.5f, 0.6f, 0.7f, 0.8f, M, M}},
+      // In pick 1: insert or delete, the year, which years move.
+      {testing_support::correction("i", 1, 1901, "A"), 1900, 1905, {0.5f, 0, 0.6f, 0.7f, 0.8f, 0.9f, M}},
+      {testing_support::correction("i", 1, 1902, "b"), 1899, 1904, {0.6f, 0, 0.7f, 0.8f, 0.9f, M, M}},
+      {testing_support::correction("i", 1, 1905, "a"), 1900, 1905, {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 0, M}},
+      {testing_support::correction("d", 1, 1904, "A"), 1900, 1903, {0.5f, 0.6f, 0.7f, 0.8f, M, M, M}},
+      {testing_support::correction("d", 1, 1904, "B"), 1901, 1904, {M, 0.5f, 0.6f, 0.7f, 0.8f, M, M}},
   };
   for (const auto& c : cases) {
-    Outcome o = examine(kTwo, C + c.script + C);
-    EXPECT_FALSE(o.ended) << c.script;
+    SCOPED_TRACE(typed(c.steps));
+    Outcome o = examine(kTwo, c.steps);
+    EXPECT_FALSE(o.ended);
     EXPECT_TRUE(correction().MADE);
-    EXPECT_EQ(selection().IFIRST(1), c.first) << c.script;
-    EXPECT_EQ(selection().ILAST(1), c.last) << c.script;
-    EXPECT_EQ(cells(1, 1, 7), c.col) << c.script;
+    EXPECT_EQ(selection().IFIRST(1), c.first);
+    EXPECT_EQ(selection().ILAST(1), c.last);
+    EXPECT_EQ(cells(1, 1, 7), c.col);
   }
 }
 
 TEST(RingCorrections, AnInsertionOrDeletionAnsweredWithNeitherAnorBChangesNothing) {
-  for (const std::string script : {"i\n1\n1902\n\n", "I\n1\n1905\nx\n", "d\n1\n1902\nz\n", "D\n1\n1904\nyes\n"}) {
-    SCOPED_TRACE(script);
-    const std::string shift = script.substr(script.rfind('\n', script.size() - 2) + 1);
-    Outcome o = examine(kTwo, C + script);
+  // In pick 1: insert or delete, the year, and an answer that is neither A nor B.
+  for (const Steps& steps : {Steps{"i", "1", "1902", ""}, Steps{"I", "1", "1905", "x"}, Steps{"d", "1", "1902", "z"},
+                             Steps{"D", "1", "1904", "yes"}}) {
+    SCOPED_TRACE(typed(steps));
+    const std::string shift = steps.back() + "\n";
+    Outcome o = examine(kTwo, C + steps);
     EXPECT_FALSE(o.ended);
     EXPECT_FALSE(correction().MADE);
     EXPECT_EQ(selection().IFIRST(1), 1900);
@@ -274,7 +306,7 @@ TEST(RingCorrections, AnInsertionOrDeletionAnsweredWithNeitherAnorBChangesNothin
 TEST(RingCorrections, InsertionPromptAndABeforeShiftAtTheSelectionsFirstYear) {
   // B at the first year of a series that starts the selection: the new first
   // year has no row, so its value is not stored, and nothing lands elsewhere.
-  Outcome o = examine(kTwo, C + "I\n1\n1900\nB\n" + C);
+  Outcome o = examine(kTwo, testing_support::correction("I", 1, 1900, "B"));
   EXPECT_NE(o.transcript.find("\n Shift series <<== [B]efore or\n Shift series ==>> [A]fter INSERT?          ==> B\n"),
             std::string::npos);
   EXPECT_EQ(selection().IFIRST(1), 1899);
@@ -285,28 +317,39 @@ TEST(RingCorrections, InsertionPromptAndABeforeShiftAtTheSelectionsFirstYear) {
 
 TEST(RingCorrections, MergesByShiftAnswer) {
   struct Case {
-    std::string script;
+    Steps steps;
     int record, first, last;
     std::vector<float> col;
   } cases[] = {
-      {"m\n1\n1901\n1900\nA\n", 1900, 1900, 1903, {1.1f, 0.7f, 0.8f, 0.9f, M}},
-      {"m\n1\n1900 1901\n1901\nA\n", 1901, 1900, 1903, {1.1f, 0.7f, 0.8f, 0.9f, M}},
-      {"m\n1\n1902\n1903\nb\n", 1902, 1901, 1904, {M, 0.5f, 0.6f, 1.5f, 0.9f}},
+      // Merge in pick 1: the two years, which years move.
+      {{"m", "1", "1901", "1900", "A"}, 1900, 1900, 1903, {1.1f, 0.7f, 0.8f, 0.9f, M}},
+      {{"m", "1", "1900 1901", "1901", "A"}, 1901, 1900, 1903, {1.1f, 0.7f, 0.8f, 0.9f, M}},  // 1900, the rest unread
+      {{"m", "1", "1902", "1903", "b"}, 1902, 1901, 1904, {M, 0.5f, 0.6f, 1.5f, 0.9f}},
   };
   for (const auto& c : cases) {
-    Outcome o = examine(kTwo, C + c.script + C);
-    EXPECT_TRUE(correction().MADE) << c.script;
-    EXPECT_EQ(correction().IYRCOR, c.record) << c.script;
-    EXPECT_EQ(selection().IFIRST(1), c.first) << c.script;
-    EXPECT_EQ(selection().ILAST(1), c.last) << c.script;
+    const std::string script = typed(c.steps);
+    Outcome o = examine(kTwo, C + c.steps + C);  // C at last: continue at the redrawn plot's menu
+    EXPECT_TRUE(correction().MADE) << script;
+    EXPECT_EQ(correction().IYRCOR, c.record) << script;
+    EXPECT_EQ(selection().IFIRST(1), c.first) << script;
+    EXPECT_EQ(selection().ILAST(1), c.last) << script;
     auto got = cells(1, 1, 5);
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.col[i], 1e-6) << c.script << " row " << i + 1;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.col[i], 1e-6) << script << " row " << i + 1;
   }
 }
 
 TEST(RingCorrections, MergeYearsAtTheEndsOfTheIntegersAreAskedAgain) {
   // Their difference does not fit an integer; neither pair is adjacent.
-  Outcome o = examine(kTwo, C + "m\n1\n2147483647\n-1\n-2147483648\n2147483647\n1900\n1901\nA\n" + C);
+  Outcome o = examine(kTwo, C + Steps{"m",            // merge
+                                      "1",            // in pick 1
+                                      "2147483647",   // the largest integer
+                                      "-1",           // and -1: asked again
+                                      "-2147483648",  // the smallest integer
+                                      "2147483647",   // and the largest: asked again
+                                      "1900",         // 1900
+                                      "1901",         // and 1901
+                                      "A"} +          // the years after them move
+                                C);                   // continue at the redrawn plot's menu
   EXPECT_EQ(countOf(o.transcript, " Enter the 2 years you want to MERGE:\n"), 3);
   EXPECT_TRUE(correction().MADE);
   EXPECT_EQ(correction().IYRCOR, 1901);
@@ -314,9 +357,17 @@ TEST(RingCorrections, MergeYearsAtTheEndsOfTheIntegersAreAskedAgain) {
 }
 
 TEST(RingCorrections, AMergeAnsweredOtherwiseGoesOnAndALaterDeletionStartsFromIt) {
-  Outcome o = examine(kTwo, C + "m\n1\n1900\n1902\nx\n1900\n1901\nn\n" + C + "d\n1\n1903\na\n" + C);
+  Outcome o = examine(kTwo, C + Steps{"m",     // merge
+                                      "1",     // in pick 1
+                                      "1900",  // 1900
+                                      "1902",  // and 1902, not next to it: asked again
+                                      "x",     // no year: asked again
+                                      "1900",  // 1900
+                                      "1901",  // and 1901
+                                      "n"} +   // neither A nor B: the dialogue goes on
+                                testing_support::correction("d", 1, 1903, "a"));
   EXPECT_EQ(countOf(o.transcript, " Enter the 2 years you want to MERGE:\n"), 3);
-  EXPECT_EQ(countOf(o.transcript, platform::padTo(" Shift series <<== [A]fter MERGE?", 44) + "==> n\n"), 1);
+  EXPECT_EQ(countOf(o.transcript, " Shift series <<== [A]fter MERGE?           ==> n\n"), 1);
   EXPECT_EQ(countOf(o.transcript, kOptionPrompt), 2);  // the dialogue went on after the merge
   EXPECT_EQ(correction().OPTC, 'd');
   EXPECT_EQ(correction().IYRCOR, 1903);
@@ -329,13 +380,17 @@ TEST(RingCorrections, AMergeAnsweredOtherwiseGoesOnAndALaterDeletionStartsFromIt
 
 TEST(RingCorrections, AOneRingSeriesDeletedAndThenNothingLeftToDelete) {
   std::vector<PickedSeries> picks = {{"ONE", 1900, {3}}, {"TWO", 1900, {1, 2}}};
-  Outcome o = examine(picks, C + "d\n1\n1900\nA\n" + C);
+  Outcome o = examine(picks, testing_support::correction("d", 1, 1900, "A"));
   EXPECT_EQ(selection().ILAST(1), 1899);
   EXPECT_EQ(selection().XSEL(1, 1), M);
   EXPECT_EQ(curveYears(o).back(), "1900-1901");  // nothing of ONE is drawn
   // A series without rings: the correction cannot be made and the option is asked again.
   picks = {{"NONE", 1900, {}}, {"TWO", 1900, {1, 2}}};
-  o = examine(picks, C + "d\n1\nm\n1\n\n");
+  o = examine(picks, C + Steps{"d",    // delete a ring
+                               "1",    // in pick 1: none to delete
+                               "m",    // merge
+                               "1"} +  // in pick 1: none to merge
+                         BACK);
   EXPECT_EQ(countOf(o.transcript, " *** Series NONE has no rings to delete\n"), 1);
   EXPECT_EQ(countOf(o.transcript, " *** Series NONE has no rings to merge\n"), 1);
   EXPECT_FALSE(correction().MADE);
@@ -345,7 +400,13 @@ TEST(RingCorrections, AOneRingSeriesDeletedAndThenNothingLeftToDelete) {
 TEST(Examination, AZoomOverASelectionWithoutYearsSaysSoAndTheDialogueGoesOn) {
   // A one-ring series whose ring was deleted with A: first year 1905, last 1904.
   std::vector<PickedSeries> picks = {{"EMPTY", 1905, {}}};
-  Outcome o = examine(picks, C + "z\nZ\ni\n1\n1905\na\n" + C);
+  Outcome o = examine(picks, C + Steps{"z",     // zoom: no year to zoom in on
+                                       "Z",     // again
+                                       "i",     // insert a ring
+                                       "1",     // in pick 1
+                                       "1905",  // in 1905
+                                       "a"} +   // the years after it move
+                                 C);            // continue at the redrawn plot's menu
   EXPECT_FALSE(o.ended);
   EXPECT_EQ(countOf(o.transcript, "\n\n *** No year to zoom in on: the selection runs from  1905 to  1904\n"
                                   "\n So, like enter your option already:\n"),
@@ -360,7 +421,7 @@ TEST(Examination, AZoomOverASelectionWithoutYearsSaysSoAndTheDialogueGoesOn) {
 
 TEST(RingCorrections, ACorrectionAtTheYearMinus9999IsHandedBack) {
   std::vector<PickedSeries> picks = {{"NEG", -10001, {1, 2, 3, 4}}};
-  Outcome o = examine(picks, C + "d\n1\n-9999\na\n" + C);
+  Outcome o = examine(picks, testing_support::correction("d", 1, -9999, "a"));
   EXPECT_FALSE(o.ended);
   EXPECT_TRUE(correction().MADE);
   EXPECT_EQ(correction().IYRCOR, -9999);
