@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/fields.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
@@ -27,7 +26,6 @@
 #include "support/textfiles.hpp"
 
 using namespace testing_support;
-using platform::fmtInt;
 namespace fs = std::filesystem;
 
 namespace {
@@ -75,24 +73,9 @@ void expectSameSeries(const std::vector<Series>& a, const std::vector<Series>& b
   }
 }
 
-// The summary line of READALL and the line of series j in the series list.
-std::string summary(int nc, int first, int last) {
-  return " " + fmtInt(nc, 6) + " series from" + fmtInt(first, 7) + " to" + fmtInt(last, 7) +
-         fmtInt(last - first + 1, 8) + " years";
-}
-std::string listed(int j, const std::string& id, int first, int last) {
-  return "      " + fmtInt(j, 5) + "  " + platform::padTo(id, 8) + fmtInt(first, 7) + fmtInt(last, 7) +
-         fmtInt(last - first + 1, 7);
-}
-
-void expectListed(const std::vector<std::string>& lines, const std::vector<Series>& all) {
-  for (std::size_t k = 0; k < all.size(); ++k)
-    EXPECT_GE(findLine(lines, listed(static_cast<int>(k) + 1, all[k].id, all[k].first, all[k].last)), 0)
-        << all[k].id;
-}
-
-std::string firstLine(const std::string& name) {
-  return "CORRECTED RING-WIDTH DATA: " + platform::padTo(name, 40);
+// Every line of the series list stands in the transcript.
+void expectListed(const std::vector<std::string>& lines, const std::vector<std::string>& listing) {
+  for (const std::string& line : listing) EXPECT_GE(findLine(lines, line), 0) << line;
 }
 
 }  // namespace
@@ -109,18 +92,20 @@ TEST(LayoutSessions, CruFilePickedAtTheFormatMenu) {
   ASSERT_GE(t, 0);
   EXPECT_EQ(lines[static_cast<std::size_t>(t) + 1].rfind(" CRU TEST SITE: RING WIDTHS", 0), 0u);
   EXPECT_GE(findPrefix(lines, " SECOND TREE GROUP, TAKEN LATER", t + 2), 0);
-  EXPECT_GE(findLine(lines, summary(3, -1005, 862)), 0);
+  EXPECT_GE(findLine(lines, "      3 series from  -1005 to    862    1868 years"), 0);
 
   std::vector<Series> original = readAll(dir + "/site.cru", "CR");
   ASSERT_EQ(original.size(), 3u);
   EXPECT_EQ(original[0].id, "NEG001  ");
   EXPECT_EQ(original[0].first, -1005);
   EXPECT_EQ(original[0].values.front(), 2.05f);
-  expectListed(lines, original);
+  expectListed(lines, {"          1  NEG001    -1005   -983     23",
+                       "          2  ZERO01       -5     14     20",
+                       "          3  MOD001      853    862     10"});
 
   auto cor = fileLines(dir + "/site.cru_COR");
   ASSERT_FALSE(cor.empty());
-  EXPECT_EQ(cor[0], firstLine("site.cru_COR"));
+  EXPECT_EQ(cor[0], "CORRECTED RING-WIDTH DATA: site.cru_COR" + std::string(28, ' '));
   EXPECT_GE(findLine(cor, "NEG001-1005 -983"), 0);
   EXPECT_GE(findLine(cor, "MOD001 853 862"), 0);
   expectSameSeries(readAll(dir + "/site.cru_COR", "CR"), original, 0.0f);
@@ -134,7 +119,7 @@ TEST(LayoutSessions, CruHeadersWithNotesAfterTheYears) {
   const std::string dir = s.dir;
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
-  EXPECT_GE(findLine(lines, summary(5, -123, 1866)), 0);
+  EXPECT_GE(findLine(lines, "      5 series from   -123 to   1866    1990 years"), 0);
   std::vector<Series> original = readAll(dir + "/notes.cru", "CR");
   ASSERT_EQ(original.size(), 5u);
   const struct {
@@ -154,7 +139,11 @@ TEST(LayoutSessions, CruHeadersWithNotesAfterTheYears) {
     EXPECT_EQ(original[k].values.front(), want[k].firstValue) << want[k].id;
     EXPECT_EQ(original[k].values.back(), want[k].lastValue) << want[k].id;
   }
-  expectListed(lines, original);
+  expectListed(lines, {"          1  AAA001     1850   1859     10",
+                       "          2  AAA002      850    859     10",
+                       "          3  AAA003     -123   -115      9",
+                       "          4  AAA004      905    917     13",
+                       "          5  BBB001     1853   1866     14"});
   EXPECT_EQ(fileLines(dir + "/notes.cru_COR")[1], "AAA00118501859");
   expectSameSeries(readAll(dir + "/notes.cru_COR", "CR"), original, 0.0f);
 }
@@ -171,22 +160,22 @@ TEST(LayoutSessions, CompactFileConfirmedAtItsPrompt) {
   EXPECT_GE(findPrefix(lines, " QMZ COMPACT FORMAT? Y/N", p + 1), 0);
   const int t = findLine(lines, " Title of data:");
   ASSERT_GE(t, 0);
-  EXPECT_EQ(lines[static_cast<std::size_t>(t) + 1], " " + platform::padTo("COMPACT TEST SITE, TWO SERIES", 80));
-  EXPECT_GE(findLine(lines, summary(2, 1895, 1912)), 0);
+  EXPECT_EQ(lines[static_cast<std::size_t>(t) + 1], " COMPACT TEST SITE, TWO SERIES" + std::string(51, ' '));
+  EXPECT_GE(findLine(lines, "      2 series from   1895 to   1912      18 years"), 0);
 
   std::vector<Series> original = readAll(dir + "/site.cdf", "CD");
   ASSERT_EQ(original.size(), 2u);
   EXPECT_EQ(original[0].id, "CDF00001");
   EXPECT_FLOAT_EQ(original[0].values[0], 1.23f);
   EXPECT_FLOAT_EQ(original[1].values[2], 1.105f);
-  expectListed(lines, original);
+  expectListed(lines, {"          1  CDF00001   1901   1912     12",
+                       "          2  CDF00002   1895   1897      3"});
 
   // The corrected file is in the compact layout: both compact readers take it back.
   auto cor = fileLines(dir + "/site.cdf_COR");
   ASSERT_EQ(cor.size(), 5u);
-  EXPECT_EQ(cor[0], firstLine("site.cdf_COR"));
-  EXPECT_EQ(cor[1], Columns().num(1, 8, 12).at(9, "=N").num(11, 18, 1901).at(19, "=I CDF00001").num(69, 71, -2)
-                        .at(72, "(26F3.0)~    ").str());
+  EXPECT_EQ(cor[0], "CORRECTED RING-WIDTH DATA: site.cdf_COR" + std::string(28, ' '));
+  EXPECT_EQ(cor[1], "      12=N    1901=I CDF00001" + std::string(39, ' ') + " -2(26F3.0)~    ");
   expectSameSeries(readAll(dir + "/site.cdf_COR", "CD"), original, 1e-6f);
 
   platform::unit(36).openExisting(dir + "/site.cdf_COR");
@@ -231,8 +220,10 @@ TEST(LayoutSessions, CruValuesWrittenWithTheirPointAndAnEmptyCompactSeriesComeBa
 namespace {
 
 // The series written by WRCDF into the compact file `name`, read, listed and
-// written again by a whole run, with the summary line of their years.
-void expectCompactRun(const std::vector<CsvSeries>& csv, const std::string& name, const std::string& summaryLine) {
+// written again by a whole run, with the summary line of their years and the
+// lines of the series list.
+void expectCompactRun(const std::vector<CsvSeries>& csv, const std::string& name, const std::string& summaryLine,
+                      const std::vector<std::string>& listing) {
   const std::string dir = freshDir();
   const std::string path = createOnUnit(36);
   std::vector<int> ix(ringex::MAXYR);
@@ -245,10 +236,13 @@ void expectCompactRun(const std::vector<CsvSeries>& csv, const std::string& name
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
   EXPECT_GE(findLine(lines, summaryLine), 0);
+  expectListed(lines, listing);
   std::vector<Series> fromCsv;
-  for (const auto& c : csv)
-    fromCsv.push_back({platform::padTo(c.id, 8), c.first, c.first + static_cast<int>(c.values.size()) - 1, c.values});
-  expectListed(lines, fromCsv);
+  for (const auto& c : csv) {
+    std::string id = c.id;
+    id.resize(8, ' ');
+    fromCsv.push_back({id, c.first, c.first + static_cast<int>(c.values.size()) - 1, c.values});
+  }
   expectSameSeries(readAll(dir + "/" + name + "_COR", "CD"), fromCsv, 5e-6f);
 }
 
@@ -258,12 +252,82 @@ TEST(LayoutSessions, SeriesWrittenCompactReadListedAndWrittenAgain) {
   // ridge.csv, then the made-up site.
   std::vector<CsvSeries> csv = readReferenceCsv(fixturePath("tucson/ridge.csv"));
   for (const CsvSeries& s : madeUpSiteInMillimetres()) csv.push_back(s);
-  expectCompactRun(csv, "ridge.cdf", summary(34, 612, 1994));
+  expectCompactRun(csv, "ridge.cdf", "     34 series from    612 to   1994    1383 years",
+                   {"          1  X30501A    1818   1851     34",
+                    "          2  KT.02B     1825   1860     36",
+                    "          3  X30502A    1840   1869     30",
+                    "          4  RFH04      1850   1872     23",
+                    "          5  KTH01A     1511   1994    484",
+                    "          6  KTH01B     1538   1994    457",
+                    "          7  KTH02A     1402   1994    593",
+                    "          8  KTH02B     1455   1993    539",
+                    "          9  KTH03A     1620   1994    375",
+                    "         10  KTH03B     1307   1990    684",
+                    "         11  KTH04A     1288   1994    707",
+                    "         12  KTH04B     1699   1994    296",
+                    "         13  KTH05A     1174   1987    814",
+                    "         14  KTH05B     1349   1994    646",
+                    "         15  KTH06A     1760   1994    235",
+                    "         16  KTH06B     1233   1979    747",
+                    "         17  KTH07A     1590   1994    405",
+                    "         18  KTH07B     1096   1964    869",
+                    "         19  KTH08A     1415   1994    580",
+                    "         20  KTH08B     1803   1994    192",
+                    "         21  KTH09A      985   1911    927",
+                    "         22  KTH09B     1512   1994    483",
+                    "         23  KTH10A     1650   1989    340",
+                    "         24  KTH10B     1262   1994    733",
+                    "         25  KTH11A     1377   1994    618",
+                    "         26  KTH11B      871   1740    870",
+                    "         27  KTH12A     1707   1994    288",
+                    "         28  KTH12B     1140   1994    855",
+                    "         29  KTH13A     1480   1970    491",
+                    "         30  KTH13B      760   1655    896",
+                    "         31  KTH14A     1555   1994    440",
+                    "         32  KTH14B     1020   1888    869",
+                    "         33  KTH15A     1601   1994    394",
+                    "         34  KTH15B      612   1471    860"});
 }
 
 TEST(LayoutSessions, RealSeriesWrittenCompactReadListedAndWrittenAgain) {
   SKIP_WITHOUT_SHARED_DATA();
-  expectCompactRun(readReferenceCsv(realPath("co021.csv")), "co021.cdf", summary(35, 1176, 1963));
+  expectCompactRun(readReferenceCsv(realPath("co021.csv")), "co021.cdf",
+                   "     35 series from   1176 to   1963     788 years",
+                   {"          1  X641114    1270   1963    694",
+                    "          2  X641121    1250   1963    714",
+                    "          3  X641132    1256   1963    708",
+                    "          4  X641143    1237   1963    727",
+                    "          5  X642114    1243   1963    721",
+                    "          6  X642121    1260   1963    704",
+                    "          7  X642143    1204   1963    760",
+                    "          8  X642211    1414   1963    550",
+                    "          9  X642222    1450   1963    514",
+                    "         10  X642233    1410   1963    554",
+                    "         11  X642244    1455   1963    509",
+                    "         12  X643114    1310   1963    654",
+                    "         13  X643143    1227   1963    737",
+                    "         14  X643211    1590   1963    374",
+                    "         15  X643222    1622   1963    342",
+                    "         16  X643233    1566   1963    398",
+                    "         17  X643244    1470   1963    494",
+                    "         18  X644143    1252   1963    712",
+                    "         19  X644211    1337   1963    627",
+                    "         20  X644222    1325   1963    639",
+                    "         21  X644233    1370   1963    594",
+                    "         22  X644244    1322   1963    642",
+                    "         23  X645100    1234   1962    729",
+                    "         24  X645102    1264   1962    699",
+                    "         25  X645103    1283   1962    680",
+                    "         26  X645214    1461   1963    503",
+                    "         27  X645221    1490   1963    474",
+                    "         28  X645232    1466   1659    194",
+                    "         29  X645243    1528   1963    436",
+                    "         30  X646107    1200   1947    748",
+                    "         31  X646118    1176   1400    225",
+                    "         32  X646211    1469   1963    495",
+                    "         33  X646222    1660   1963    304",
+                    "         34  X646233    1528   1963    436",
+                    "         35  X646244    1483   1963    481"});
 }
 
 TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {
@@ -272,7 +336,7 @@ TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {
   ASSERT_EQ(s.status, 0) << s.out;
   auto lines = splitLines(s.out);
   EXPECT_GE(findPrefix(lines, " TUCSON MEASUREMENT FORMAT? <Y>/N"), 0);
-  EXPECT_GE(findLine(lines, summary(3, 1898, 1916)), 0);
+  EXPECT_GE(findLine(lines, "      3 series from   1898 to   1916      19 years"), 0);
   // The described series takes its identifier from columns 1-8 of its title line
   // and its values as written, with no scale and no end marker.
   std::vector<Series> original = readAll(dir + "/hashed.rwl", "MR");
@@ -282,12 +346,14 @@ TEST(LayoutSessions, TucsonFileWithAHeaderDescribedSeries) {
   EXPECT_EQ(original[1].last, 1916);
   EXPECT_EQ(original[1].values,
             (std::vector<float>{1.234f, 0.567f, 2.0f, 0.998f, 1.5f, 0.25f, 0.125f, 3.0f, 1.111f, 2.222f, 0.333f, 0.444f}));
-  expectListed(lines, original);
+  expectListed(lines, {"          1  TUC001     1901   1910     10",
+                       "          2  HDR00001   1905   1916     12",
+                       "          3  TUC002     1898   1902      5"});
 
   // The corrected file holds it in the Tucson measurement layout, in 0.001 mm.
   auto cor = fileLines(dir + "/hashed.rwl_COR");
   ASSERT_FALSE(cor.empty());
-  EXPECT_EQ(cor[0], firstLine("hashed.rwl_COR"));
+  EXPECT_EQ(cor[0], "CORRECTED RING-WIDTH DATA: hashed.rwl_COR" + std::string(26, ' '));
   EXPECT_GE(findPrefix(cor, "HDR000011905  1234   567  2000   998  1500"), 0);
   expectSameSeries(readAll(dir + "/hashed.rwl_COR", "MR"), original, 5e-7f);
 }
@@ -298,9 +364,11 @@ TEST(LayoutSessions, FailingHeaderDescribedSeriesArePassedOver) {
   const struct {
     const char* file;
     std::vector<const char*> passedOver;
-  } cases[] = {{"failing_value.rwl", {"BADVAL01"}},
-               {"failing_layout.rwl", {"BADLAY01"}},
-               {"failing_last.rwl", {"BADVAL01", "BADLAY01"}}};
+    std::string corFirstLine;  // the first line of its corrected file
+  } cases[] = {{"failing_value.rwl", {"BADVAL01"}, "CORRECTED RING-WIDTH DATA: failing_value.rwl_COR" + std::string(19, ' ')},
+               {"failing_layout.rwl", {"BADLAY01"}, "CORRECTED RING-WIDTH DATA: failing_layout.rwl_COR" + std::string(18, ' ')},
+               {"failing_last.rwl", {"BADVAL01", "BADLAY01"},
+                "CORRECTED RING-WIDTH DATA: failing_last.rwl_COR" + std::string(20, ' ')}};
   const std::vector<Series> tucson = {
       {"TUC001  ", 1901, 1910, {1.23f, 1.45f, 1.67f, 1.89f, 2.01f, 2.23f, 2.45f, 2.67f, 2.89f, 3.01f}},
       {"TUC002  ", 1898, 1902, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f}}};
@@ -319,9 +387,10 @@ TEST(LayoutSessions, FailingHeaderDescribedSeriesArePassedOver) {
       ++at;
     }
     EXPECT_EQ(countOf(s.out, " passed over"), static_cast<int>(c.passedOver.size())) << name;
-    EXPECT_GE(findLine(lines, summary(2, 1898, 1910)), 0) << name;
-    expectListed(lines, tucson);
-    EXPECT_LT(findPrefix(lines, listed(3, "", 0, 0).substr(0, 11)), 0) << name;
+    EXPECT_GE(findLine(lines, "      2 series from   1898 to   1910      13 years"), 0) << name;
+    expectListed(lines, {"          1  TUC001     1901   1910     10",
+                         "          2  TUC002     1898   1902      5"});
+    EXPECT_LT(findPrefix(lines, "          3"), 0) << name;  // no third series in the list
     std::vector<Series> read = readAll(dir + "/" + name, "MR");
     expectSameSeries(read, tucson, 5e-7f);
     // Exactly as the file reads without the failing series.
@@ -337,7 +406,7 @@ TEST(LayoutSessions, FailingHeaderDescribedSeriesArePassedOver) {
 
     const std::string cor = dir + "/" + name + "_COR";
     EXPECT_EQ(fileLines(cor), (std::vector<std::string>{
-                                  firstLine(name + "_COR"),
+                                  c.corFirstLine,
                                   "TUC001  1901  1230  1450  1670  1890  2010  2230  2450  2670  2890",
                                   "TUC001  1910  3010 -9999",
                                   "TUC002  1898   100   200",
@@ -353,16 +422,17 @@ TEST(LayoutSessions, FailingHeaderDescribedSeriesArePassedOver) {
 
 namespace {
 
-void aByteOrderMarkIsPassedOver(const RunFile& f) {
-  // The same run on the file and on a copy that begins with a UTF-8 byte-order
-  // mark: the same guess, preview, list and corrected file.
+// The same run on the file and on a copy that begins with a UTF-8 byte-order
+// mark: the same guess, preview, list (whose first line is `listedFirst`) and
+// corrected file.
+void aByteOrderMarkIsPassedOver(const RunFile& f, const std::string& listedFirst) {
   const std::string plain = withData(f), marked = freshDir("ringex-bom");
   writeFile(marked + "/" + f.name, "\xEF\xBB\xBF" + f.text);
   const Session a = runSession(typed(readAndWrite(f.name)), plain),
                 b = runSession(typed(readAndWrite(f.name)), marked);
   ASSERT_EQ(a.status, 0) << a.out;
   EXPECT_EQ(b.status, 0);
-  EXPECT_NE(findLine(splitLines(b.out), listedLine(1, f.one)), -1) << b.out;
+  EXPECT_NE(findLine(splitLines(b.out), listedFirst), -1) << b.out;
   EXPECT_EQ(b.out, a.out);
   EXPECT_TRUE(readFile(marked + "/" + f.name + "_COR") == readFile(plain + "/" + f.name + "_COR"));
   fs::remove_all(plain);
@@ -371,7 +441,13 @@ void aByteOrderMarkIsPassedOver(const RunFile& f) {
 
 }  // namespace
 
-RUN_FILE_TESTS(LayoutSessions, AByteOrderMarkIsPassedOver, aByteOrderMarkIsPassedOver)
+TEST(LayoutSessions, AByteOrderMarkIsPassedOver) {
+  aByteOrderMarkIsPassedOver(madeUpSite(), "          1  KTH01A     1511   1994    484");
+}
+TEST(LayoutSessions, AByteOrderMarkIsPassedOverOnAPublicFile) {
+  SKIP_WITHOUT_SHARED_DATA();
+  aByteOrderMarkIsPassedOver(publicSite(), "          1  CAM011     1530   1983    454");
+}
 
 // --- Compact headers past single precision --------------------------------
 
@@ -538,7 +614,9 @@ void expectTheSeriesReadNamed(const std::vector<StopCase>& cases) {
     const Session r = runSession(c.input, s.dir);
     EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
     const std::vector<std::string> lines = splitLines(r.out);
-    const int summary = findPrefix(lines, " " + platform::fmtInt(c.series, 6) + " series from");
+    // The summary line: the count of the series read in columns 2-7.
+    const std::string count = std::to_string(c.series);
+    const int summary = findPrefix(lines, " " + std::string(6 - count.size(), ' ') + count + " series from");
     ASSERT_GE(summary, 0) << c.what << "\n" << r.out;
     if (c.note.empty()) {
       EXPECT_EQ(countOf(r.out, "Reading stopped"), 0) << c.what;
