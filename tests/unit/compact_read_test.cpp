@@ -249,8 +249,8 @@ TEST(CompactReader, ValuesThatDoNotReadEndTheRun) {
   struct Case {
     std::string text, lastLine;
   } cases[] = {
-      {joinLines({h, "  12  1a  13"}), " " + platform::padTo("  12  1a  13", 80)},
-      {joinLines({h, "  12 1-2"}), " " + platform::padTo("  12 1-2", 80)},
+      {joinLines({h, "  12  1a  13"}), "   12  1a  13" + std::string(68, ' ')},
+      {joinLines({h, "  12 1-2"}), "   12 1-2" + std::string(72, ' ')},
       {joinLines({h}), " (end of file)"},
       {joinLines({bad, "  12  13  14"}), " " + bad},  // the layout text itself is no layout
   };

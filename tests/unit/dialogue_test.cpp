@@ -66,7 +66,7 @@ TEST(MainDialogue, OnlySlashAloneLeavesAndANameThatOpensNothingIsShownWhole) {
                                dir);
   EXPECT_EQ(s.status, 0);
   const std::vector<std::string> lines = splitLines(s.out);
-  EXPECT_GE(findLine(lines, " FILE NOT FOUND: " + platform::padTo("/data/trees", 40)), 0) << s.out;
+  EXPECT_GE(findLine(lines, " FILE NOT FOUND: /data/trees" + std::string(29, ' ')), 0) << s.out;
   EXPECT_GE(findLine(lines, " FILE NOT FOUND: " + name50), 0);
   EXPECT_GE(findLine(lines, " FILE NOT FOUND: " + huge), 0);
   EXPECT_EQ(countOf(s.out, " FILE NAME TO EXAMINE (/ TO EXIT)"), 4);

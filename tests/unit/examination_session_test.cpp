@@ -104,7 +104,7 @@ void aMergeChangesNothing(const RunFile& f) {
   ASSERT_TRUE(screenUp(r.run));
   EXPECT_EQ(r.run.windowsAppeared, 2);
   const auto lines = splitLines(r.run.out);
-  const int shift = findLine(lines, platform::padTo(" Shift series <<== [A]fter MERGE?", 44) + "==> A");
+  const int shift = findLine(lines, " Shift series <<== [A]fter MERGE?           ==> A");
   ASSERT_GE(shift, 0) << r.run.out;
   EXPECT_GE(findLine(lines, listedLine(3, f.three), shift), 0);
   expectSameExcept(r.original, r.corrected, {});
@@ -132,8 +132,8 @@ void neitherAnorBChangesNothing(const RunFile& f) {
   const int deleted = findLine(r.lines, said), inserted = findLine(r.lines, said, deleted + 1);
   ASSERT_GE(deleted, 0) << r.run.out;
   ASSERT_GT(inserted, deleted) << r.run.out;
-  EXPECT_EQ(r.lines[static_cast<std::size_t>(deleted) - 1], platform::padTo(" Shift series <<== [A]fter DELETE?", 44) + "==> ");
-  EXPECT_EQ(r.lines[static_cast<std::size_t>(inserted) - 1], platform::padTo(" Shift series ==>> [A]fter INSERT?", 44) + "==> x");
+  EXPECT_EQ(r.lines[static_cast<std::size_t>(deleted) - 1], " Shift series <<== [A]fter DELETE?          ==> ");
+  EXPECT_EQ(r.lines[static_cast<std::size_t>(inserted) - 1], " Shift series ==>> [A]fter INSERT?          ==> x");
   // Each time the series list follows at once, with series 3 as it was.
   for (int at : {deleted, inserted}) {
     EXPECT_EQ(r.lines.at(static_cast<std::size_t>(at) + 2), "     TREE-RING SERIES READ IN FOR EXAMINATION");

@@ -283,9 +283,14 @@ TEST(TucsonReader, TextLinesShownUnderTheTitleOfEverySeries) {
   EXPECT_EQ(r.calls[0].title, "Site title");
   EXPECT_EQ(r.calls[1].title, "");
   EXPECT_EQ(r.calls[2].title, "second title");
-  auto pad = [](const std::string& s) { return " " + platform::padTo(s, 80); };
-  const std::vector<std::string> expect = {"",         " Title of data:", pad("Site title"), pad("a comment"),
-                                           pad("more words"), "", " Title of data:", pad("second title")};
+  const std::vector<std::string> expect = {"",
+                                           " Title of data:",
+                                           " Site title" + std::string(70, ' '),
+                                           " a comment" + std::string(71, ' '),
+                                           " more words" + std::string(70, ' '),
+                                           "",
+                                           " Title of data:",
+                                           " second title" + std::string(68, ' ')};
   EXPECT_EQ(splitLines(r.transcript), expect);
 }
 
@@ -586,7 +591,7 @@ TEST(RealTucsonFiles, HeaderLinesDoubledCarriageReturnsAndAStrayRun) {
   ASSERT_FALSE(tthh.end);
   out = splitLines(tthh.transcript);
   ASSERT_GE(out.size(), 3u);
-  EXPECT_EQ(out[2], " " + platform::padTo("TTHH White Spruce - Yukon", 80));
+  EXPECT_EQ(out[2], " TTHH White Spruce - Yukon" + std::string(55, ' '));
   EXPECT_EQ(tthh.transcript.find('\r'), std::string::npos);
 }
 
@@ -599,7 +604,7 @@ TEST(TucsonFiles, HeaderLinesDoubledCarriageReturnsAndAStrayRun) {
   ASSERT_GE(out.size(), 5u);
   EXPECT_EQ(out[1], " Title of data:");
   EXPECT_EQ(out[2], " RFH    1 Ridge Fork Hollow" + std::string(35, ' ') + "PCEN" + std::string(15, ' '));
-  EXPECT_EQ(out[4], " " + platform::padTo("RFH    3 A. N. Other", 80));
+  EXPECT_EQ(out[4], " RFH    3 A. N. Other" + std::string(60, ' '));
   EXPECT_EQ(headed.ids.front(), "30501A  ");
 
   // Inside STR14B stand five lines marked STR14A with the value -7 for 1300 to

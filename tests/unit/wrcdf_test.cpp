@@ -59,30 +59,30 @@ TEST(CompactWriter, ScaleWidthAndExponent) {
   struct Case {
     std::vector<float> x;
     const char* layout;
-    int exponent;
+    const char* exponent;  // columns 69-71
     std::vector<std::string> values;
   } cases[] = {
-      {{0, 0, 0}, "(80F1.0)", 0, {"000"}},
-      {{0.000004f, -0.000004f}, "(80F1.0)", 0, {"00"}},
-      {{5.0f}, "(80F1.0)", 0, {"5"}},
-      {{-1.5f}, "(26F3.0)", -1, {"-15"}},
-      {{123.45f, 7.0f, 0.01f}, "(16F5.0)", -2, {"12345  700    1"}},
-      {{2.5f, 1.75f, 0.5f}, "(26F3.0)", -2, {"250175 50"}},
-      {{0.001f, 0.002f}, "(20F4.0)", -3, {"   1   2"}},
-      {{999999.0f}, "(13F6.0)", 0, {"999999"}},
-      {{1234567.0f}, "(13F6.0)", 1, {"123457"}},
-      {std::vector<float>(14, 1.23456f), "(13F6.0)", -5, {times("123456", 13), "123456"}},
-      {std::vector<float>(85, 0.0f), "(80F1.0)", 0, {times("0", 80), times("0", 5)}},
+      {{0, 0, 0}, "(80F1.0)", "  0", {"000"}},
+      {{0.000004f, -0.000004f}, "(80F1.0)", "  0", {"00"}},
+      {{5.0f}, "(80F1.0)", "  0", {"5"}},
+      {{-1.5f}, "(26F3.0)", " -1", {"-15"}},
+      {{123.45f, 7.0f, 0.01f}, "(16F5.0)", " -2", {"12345  700    1"}},
+      {{2.5f, 1.75f, 0.5f}, "(26F3.0)", " -2", {"250175 50"}},
+      {{0.001f, 0.002f}, "(20F4.0)", " -3", {"   1   2"}},
+      {{999999.0f}, "(13F6.0)", "  0", {"999999"}},
+      {{1234567.0f}, "(13F6.0)", "  1", {"123457"}},
+      {std::vector<float>(14, 1.23456f), "(13F6.0)", " -5", {times("123456", 13), "123456"}},
+      {std::vector<float>(85, 0.0f), "(80F1.0)", "  0", {times("0", 80), times("0", 5)}},
       // A negative value whose scaled magnitude rounds up to 100000 widens its field.
-      {{-0.999996f}, "(40F2.0)", 0, {"-1"}},
-      {{-0.999996f, 0.5f}, "(26F3.0)", -1, {"-10  5"}},
+      {{-0.999996f}, "(40F2.0)", "  0", {"-1"}},
+      {{-0.999996f, 0.5f}, "(26F3.0)", " -1", {"-10  5"}},
       // Magnitudes that 10^-16 does not bring below a million: the powers go on.
-      {{1e30f, -2e25f}, "(13F6.0)", 25, {"100000    -2"}},
+      {{1e30f, -2e25f}, "(13F6.0)", " 25", {"100000    -2"}},
   };
   for (const auto& c : cases) {
     auto lines = written(c.x);
     ASSERT_EQ(lines.size(), 1 + c.values.size()) << c.layout;
-    EXPECT_EQ(cols(lines[0], 69, 71), platform::fmtInt(c.exponent, 3)) << lines[0];
+    EXPECT_EQ(cols(lines[0], 69, 71), c.exponent) << lines[0];
     EXPECT_EQ(cols(lines[0], 72, 79), c.layout) << lines[0];
     for (std::size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(lines[1 + i], c.values[i]) << lines[0];
   }
@@ -91,7 +91,7 @@ TEST(CompactWriter, ScaleWidthAndExponent) {
 TEST(CompactWriter, NameYearTagAndNothingForAnEmptySeries) {
   const std::string longName = "A NAME OF MORE THAN FORTY CHARACTERS, CUT HERE";
   auto lines = written({1.0f}, longName, -50, "Q~@");
-  EXPECT_EQ(cols(lines[0], 22, 68), platform::padTo(longName.substr(0, 40), 47));
+  EXPECT_EQ(cols(lines[0], 22, 68), "A NAME OF MORE THAN FORTY CHARACTERS, CU" + std::string(7, ' '));  // the first 40 characters
   EXPECT_EQ(cols(lines[0], 11, 18), "     -50");
   EXPECT_EQ(lenstr(cols(lines[0], 1, 80)), 80);
   EXPECT_EQ(lines[0][79], '~');
