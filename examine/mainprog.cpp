@@ -264,9 +264,8 @@ bool fitRun(const SeriesTable& t, int j, const float* y, float* curve, int b, in
   const int NSTIFF = 20;
   float P = 0;
   SPLINE(e - b, y + b, curve + b, P, NSTIFF);
-  // SPLINE gives no curve for fewer than four values (SPLINE_TOO_SHORT) or
-  // when it fails (SPLINE_NOT_DEFINITE).
-  if (e - b < 4) {
+  // Where SPLINE gives no curve, its first place holds the reason.
+  if (curve[b] == SPLINE_TOO_SHORT) {
     tellNoIndices(t, j, b, e, ": fewer than 4 values");
     return false;
   }

@@ -50,7 +50,28 @@ class LineCook {
 // readers see, as LineCook does.
 std::string cookLine(std::string_view raw);
 
-// Columns from..to (1-based, inclusive) of a line, blank-padded when short.
+// A run of columns of a line: `width` columns from column `from`, counting
+// from 1.
+struct Cols {
+  int from = 1;
+  int width = 0;
+  constexpr int to() const { return from + width - 1; }
+  // Columns a to b; none when b is before a.
+  static constexpr Cols fromTo(int a, int b) { return {a, b >= a ? b - a + 1 : 0}; }
+};
+
+// The columns c of a line, as far as the line holds them. Every field of a
+// line is taken so. The columns that it does not hold are left off: the field
+// readers take them for blanks, as a short line counts as blank-padded.
+constexpr std::string_view in(std::string_view line, Cols c) {
+  const long from = c.from > 1 ? c.from : 1;
+  const long to = c.to() < static_cast<long>(line.size()) ? c.to() : static_cast<long>(line.size());
+  if (to < from) return {};
+  return {line.data() + (from - 1), static_cast<std::size_t>(to - from + 1)};
+}
+
+// Columns from..to (1-based, inclusive) of a line as a text of their own,
+// blank-padded when the line is short.
 std::string cols(std::string_view line, int from, int to);
 
 // The line cut or blank-padded to exactly w characters.

@@ -102,8 +102,8 @@ ValuesOutcome readUnderLayout(TextUnit& u, std::string_view layoutText, int n, s
   const std::optional<ValueLayout> lay = parseValueLayout(layoutText);
   if (!lay) return {ValuesRead::BadLayout, 0, {}};
   return readLines(u, n, false, [&](const std::string& line, int& k) {
-    for (int j = 0; j < lay->repeat && k < n; ++j, ++k) {
-      const std::string field = cols(line, j * lay->width + 1, (j + 1) * lay->width);
+    for (int j = 1; j <= lay->repeat && k < n; ++j, ++k) {
+      const std::string_view field = in(line, lay->field(j));
       std::optional<double> v;
       if (lay->type == 'I') {
         if (std::optional<int> i = readInt(field)) v = *i;

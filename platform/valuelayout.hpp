@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 
 namespace platform {
@@ -19,6 +20,8 @@ struct ValueLayout {
   char type = 'F';  // 'F' or 'I'
   int width = 1;
   int decimals = 0;
+  // Field j of a line (j = 1 to repeat).
+  constexpr Cols field(int j) const { return {(j - 1) * width + 1, width}; }
 };
 
 // The layout that a text describes; empty when it is not one field group of

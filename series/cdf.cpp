@@ -15,7 +15,6 @@
 
 namespace ringex {
 
-using platform::cols;
 using platform::con;
 using platform::fmtInt;
 using platform::readInt;
@@ -23,6 +22,7 @@ using platform::readInt;
 namespace {
 
 using layout::COMPACT;
+using layout::in;
 
 constexpr const char* HEADER_ERROR = " *** Header line read error in Sbr CDF: ";
 
@@ -33,7 +33,7 @@ constexpr const char* HEADER_ERROR = " *** Header line read error in Sbr CDF: ";
   con().line();
   con().line(what);
   con().line(" " + ID.str() + " " + platform::fmtYear(IFY, 6) + fmtInt(N, 6) + "  " + text.str());
-  con().line(" " + platform::padTo(line, 80));
+  con().line(" " + platform::padTo(line, layout::LINE));
   endAfterMessage();
 }
 
@@ -55,14 +55,14 @@ ReadReport CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, 
     }
     if (lenstr(line) == 0) continue;  // a blank line is neither text nor a header
     // A line that is no header did not give both numbers: what did not read shows as 0.
-    const std::optional<int> count = readInt(layout::in(line, COMPACT.count));
-    const std::optional<int> first = readInt(layout::in(line, COMPACT.first));
+    const std::optional<int> count = readInt(in(line, COMPACT.countRead()));
+    const std::optional<int> first = readInt(in(line, COMPACT.first));
     // Both fields blank give no number at all: such a line is text, not an empty series.
-    const bool numbers = lenstr(layout::in(line, COMPACT.count)) > 0 || lenstr(layout::in(line, COMPACT.first)) > 0;
+    const bool numbers = lenstr(in(line, COMPACT.countRead())) > 0 || lenstr(in(line, COMPACT.first)) > 0;
     if (count && first && numbers) {
       N = *count;
       IFY = *first;
-      ID.assign(layout::in(line, COMPACT.id));
+      ID.assign(in(line, COMPACT.id()));
       report.line = u.lineNumber();
       break;
     }
@@ -83,9 +83,11 @@ ReadReport CDF(Field<8>& ID, float* X, int& IFY, int& N, int& NREAD, int IUNIT, 
                fmtInt(MAXYR, 4));
     endAfterMessage();
   }
-  const std::optional<int> E = readInt(layout::in(line, COMPACT.exponent));
-  if (!E) platform::fail(" *** Read error on " + u.name() + ": exponent \"" + layout::in(line, COMPACT.exponent) + "\" in " + line);
-  text.assign(layout::in(line, COMPACT.layoutText));
+  const std::optional<int> E = readInt(in(line, COMPACT.exponent));
+  if (!E)
+    platform::fail(" *** Read error on " + u.name() + ": exponent \"" + std::string(in(line, COMPACT.exponent)) + "\" in " +
+                   line);
+  text.assign(in(line, COMPACT.layoutText));
   // A power of ten past single precision is no header: it makes every value
   // infinite (or, below it, 0).
   const float scale = platform::powerOfTen(*E);

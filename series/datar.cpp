@@ -15,7 +15,7 @@
 
 namespace ringex {
 
-using platform::cols;
+using layout::in;
 using platform::con;
 using platform::readInt;
 
@@ -23,8 +23,8 @@ namespace {
 
 // A line of which no field that holds anything reads as a value under the layout.
 bool isText(const std::string& line, const platform::ValueLayout& lay) {
-  for (int j = 0; j < lay.repeat; ++j) {
-    const std::string field = cols(line, j * lay.width + 1, (j + 1) * lay.width);
+  for (int j = 1; j <= lay.repeat; ++j) {
+    const std::string_view field = in(line, lay.field(j));
     if (lenstr(field) == 0) continue;
     const bool reads = lay.type == 'I' ? readInt(field).has_value() : platform::readReal(field, lay.decimals).has_value();
     if (reads) return false;
@@ -47,10 +47,10 @@ DescribedRead DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int
     }
     // "N" and two blanks keep a header line from becoming the title; a blank
     // line is no title either.
-    if (line.compare(0, 3, "N  ") != 0 && lenstr(line) > 0) TITLE.assign(line);
-    const std::optional<int> count = readInt(cols(line, H.count.from, H.count.to()));
-    const std::optional<int> first = readInt(cols(line, H.first.from, H.first.to()));
-    text.assign(cols(line, H.layoutText.from, H.layoutText.to()));
+    if (in(line, H.noTitle()) != H.NO_TITLE && lenstr(line) > 0) TITLE.assign(line);
+    const std::optional<int> count = readInt(in(line, H.count));
+    const std::optional<int> first = readInt(in(line, H.first));
+    text.assign(in(line, H.layoutText));
     if (count && first && text.find('(') != std::string::npos && text.find(')') != std::string::npos) {
       N = *count;
       IFY = *first;
@@ -59,7 +59,7 @@ DescribedRead DATAR(Field<80>& TITLE, int& N, float* X, int& IFY, int IUNIT, int
     }
   }
   read.outcome = Described::Read;
-  const std::string id = Field<8>(TITLE.cols(1, 8)).trimmed();
+  const std::string id = Field<8>(in(TITLE, H.id())).trimmed();
 
   const int room = N < MAXYR ? (N > 0 ? N : 0) : MAXYR;
   const std::span<float> values(X, static_cast<std::size_t>(room));

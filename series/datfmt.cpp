@@ -6,13 +6,17 @@
 
 namespace ringex {
 
+using layout::in;
+
 void DATFMT(int IUNIT, char& FMTCH) {
   std::string line;
   for (int n = 1; n <= 8; ++n) {
     if (!platform::nextLine(platform::unit(IUNIT), line)) return;
-    int last = lenstr(line);
-    FMTCH = last == 0 ? ' ' : line[static_cast<std::size_t>(last - 1)];
-    if (FMTCH == '~' || FMTCH == '@' || line[0] == '|') {
+    // The last non-blank character, and the markers of the compact header forms.
+    const std::string_view last = in(line, {lenstr(line), 1});
+    FMTCH = last.empty() ? ' ' : last[0];
+    if (last == layout::Compact::MARKER || last == layout::AtSignHeader::MARKER ||
+        in(line, layout::BAR.mark) == layout::BarHeader::MARKER) {
       FMTCH = 'C';
       return;
     }
@@ -21,14 +25,14 @@ void DATFMT(int IUNIT, char& FMTCH) {
   // the measurement fields, and the column after them, are blank on a
   // measurement line; a filler stands in a value field of an index line.
   bool blank = true;
-  for (int k = 1; k <= layout::FIELDS + 1; ++k) blank = blank && line[static_cast<std::size_t>(layout::typeTestCol(k) - 1)] == ' ';
+  for (int k = 1; k <= layout::FIELDS + 1; ++k) blank = blank && in(line, layout::typeTestCol(k)) == " ";
   if (blank) {
     FMTCH = 'M';
     return;
   }
   const std::string filler = std::to_string(layout::INDEX_FILLER);
   for (int k = 1; k <= layout::FIELDS; ++k) {
-    if (layout::in(line, layout::INDEX.value(k)) == filler) {
+    if (in(line, layout::INDEX.value(k)) == filler) {
       FMTCH = 'I';
       return;
     }

@@ -9,12 +9,17 @@
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "platform/valuelayout.hpp"
+#include "series/layouts.hpp"
 #include "series/readers.hpp"
 #include "series/readnotes.hpp"
 
 namespace ringex {
 
-using platform::cols;
+using layout::AT_SIGN;
+using layout::BAR;
+using layout::in;
+using layout::TILDE;
+using platform::Cols;
 using platform::readInt;
 using platform::ValuesOutcome;
 using platform::ValuesRead;
@@ -23,14 +28,14 @@ namespace {
 
 // NAME keeps the length it had on entry (blank-padded or cut); one that came
 // in empty takes the text at its own length.
-void setName(std::string& NAME, std::size_t length, const std::string& text) {
-  NAME = length == 0 ? text : platform::padTo(text, static_cast<int>(length));
+void setName(std::string& NAME, std::size_t length, std::string_view text) {
+  NAME = length == 0 ? std::string(text) : platform::padTo(text, static_cast<int>(length));
 }
 
-// Position (1-based) of the first "=" after column `after`; 0 when there is none.
-int equalsAfter(const std::string& line, int after) {
-  std::size_t p = line.find('=', static_cast<std::size_t>(after));
-  return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
+// Column of the first "=" after column `after`; 0 when there is none.
+int equalsAfter(std::string_view line, int after) {
+  std::size_t p = line.find(TILDE.EQUALS, static_cast<std::size_t>(after));
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
 }
 
 // The first n entries of X, as far as it has room: the values that are kept.
@@ -56,29 +61,34 @@ void DATR(std::string& NAME, int& N, std::span<float> X, int& IFY, int IUNIT) {
     if (!platform::nextLine(u, line)) return;
     const int L = lenstr(line);
     if (L <= 1) continue;
-    const char mark = line[static_cast<std::size_t>(L - 1)];
+    const std::string_view mark = in(line, {L, 1});
+    const bool bar = in(line, BAR.mark) == BAR.MARKER;
 
-    if (mark == '~' || (mark == '@' && line[0] != '|')) {
-      // The exponent and the layout text take the 11 columns before the marker.
-      if (L < 12) continue;
-      if (mark == '@') {
-        const std::string built = "  0" + cols(line, L - 7, L - 5) + "F" + cols(line, L - 2, L - 2) + ".0)";
-        line.replace(static_cast<std::size_t>(L - 12), 11, built);
+    if (mark == TILDE.MARKER || (mark == AT_SIGN.MARKER && !bar)) {
+      // The exponent and the layout text take the columns before the marker.
+      const Cols tail = Cols::fromTo(TILDE.exponent(L).from, TILDE.layoutText(L).to());
+      if (tail.from < 1) continue;
+      if (mark == AT_SIGN.MARKER) {
+        // The exponent 0 and the layout "(" r "F" w ".0)".
+        const std::string built = platform::fmtInt(0, TILDE.exponent(L).width) +
+                                  std::string(in(line, TILDE.beforeMarker(AT_SIGN.perLine, L))) + "F" +
+                                  std::string(in(line, TILDE.beforeMarker(AT_SIGN.width, L))) + ".0)";
+        line.replace(static_cast<std::size_t>(tail.from - 1), static_cast<std::size_t>(tail.width), built);
       }
       const int K1 = equalsAfter(line, 0);
       if (K1 == 0) continue;
-      const std::optional<int> count = readInt(cols(line, std::max(1, K1 - 8), K1 - 1));
+      const std::optional<int> count = readInt(in(line, TILDE.count(K1)));
       if (!count) continue;
       N = *count;
       const int K2 = equalsAfter(line, K1);
-      const std::optional<int> first = readInt(cols(line, std::max(K1 + 2, K2 - 8), K2 - 1));
+      const std::optional<int> first = readInt(in(line, TILDE.first(K1, K2)));
       if (!first) continue;
       IFY = *first;
-      const std::optional<int> E = readInt(cols(line, L - 11, L - 9));
+      const std::optional<int> E = readInt(in(line, TILDE.exponent(L)));
       if (!E) continue;
-      setName(NAME, nameLength, cols(line, K2 + 3, L - 12));
+      setName(NAME, nameLength, in(line, TILDE.name(K2, L)));
       const std::span<float> values = roomFor(X, N);
-      if (!valuesRead(platform::readUnderLayout(u, cols(line, L - 8, L - 1), N, values))) return;
+      if (!valuesRead(platform::readUnderLayout(u, in(line, TILDE.layoutText(L)), N, values))) return;
       // Values that the power of ten takes past single precision (or to 0) cannot be read:
       // they stay as read, unscaled, like any values that failed.
       const float scale = platform::powerOfTen(*E);
@@ -90,10 +100,10 @@ void DATR(std::string& NAME, int& N, std::span<float> X, int& IFY, int IUNIT) {
       return;
     }
 
-    if (line[0] == '|') {
-      setName(NAME, nameLength, cols(line, 2, 9));
-      const std::optional<int> count = readInt(cols(line, 10, 17));
-      const std::optional<int> first = readInt(cols(line, 18, 25));
+    if (bar) {
+      setName(NAME, nameLength, in(line, BAR.name));
+      const std::optional<int> count = readInt(in(line, BAR.count));
+      const std::optional<int> first = readInt(in(line, BAR.first));
       if (!count || !first) continue;
       IFY = *first;
       if (*count <= 0) continue;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/runend.hpp"
+#include "platform/textline.hpp"
 
 namespace ringex {
 
@@ -42,11 +43,6 @@ class Field {
     while (n > 0 && c_[n - 1] == ' ') --n;
     return std::string(c_.data(), n);
   }
-  // Columns from..to, 1-based and inclusive, within the field.
-  std::string_view cols(int from, int to) const {
-    if (from < 1 || to > L || to < from - 1) platform::boundsFault("text field columns", to, L);
-    return view().substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from + 1));
-  }
   char* data() { return c_.data(); }
 
   // Equal in all L characters.
@@ -60,6 +56,12 @@ class Field {
  private:
   std::array<char, static_cast<std::size_t>(L)> c_;
 };
+
+// The columns c of a field, as platform::in takes them from a line.
+template <int L>
+std::string_view in(const Field<L>& f, platform::Cols c) {
+  return platform::in(f.view(), c);
+}
 
 // Fills the field with blanks.
 template <int L>

@@ -13,13 +13,14 @@
 
 namespace ringex {
 
-using platform::cols;
 using platform::con;
 using platform::readInt;
 
 namespace {
 
-using layout::CRU;
+using layout::CRU_HEADER;
+using layout::CRU_WIDE_HEADER;
+using layout::in;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -31,12 +32,12 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // the first is still a header: it ends the reading.
 bool headerYears(const std::string& line, int& first, int& last) {
   // Blank year fields give no years: such a line is text.
-  if (lenstr(cols(line, CRU.first.from, CRU.last.to())) == 0) return false;
-  const std::string lastField = layout::in(line, CRU.last);
-  const std::optional<int> f4 = readInt(layout::in(line, CRU.first)), l4 = readInt(lastField);
-  const std::optional<int> f5 = readInt(layout::in(line, CRU.firstWide)), l5 = readInt(layout::in(line, CRU.lastWide));
+  if (lenstr(in(line, CRU_HEADER.first)) == 0 && lenstr(in(line, CRU_HEADER.last)) == 0) return false;
+  const std::string_view lastField = in(line, CRU_HEADER.last);
+  const std::optional<int> f4 = readInt(in(line, CRU_HEADER.first)), l4 = readInt(lastField);
+  const std::optional<int> f5 = readInt(in(line, CRU_WIDE_HEADER.first)), l5 = readInt(in(line, CRU_WIDE_HEADER.last));
   const bool wide = f5 && l5 && *f5 < -999;
-  const bool cutOff = isDigit(lastField[0]) && lastField.find(' ') != std::string::npos;
+  const bool cutOff = isDigit(lastField[0]) && lastField.find(' ') != std::string_view::npos;
   const bool four = f4 && l4 && *l4 >= *f4 && !(wide && *l5 >= *f5 && cutOff);
   if (!four && wide) {
     first = *f5;
@@ -51,8 +52,8 @@ bool headerYears(const std::string& line, int& first, int& last) {
 
 [[noreturn]] void dataError(const std::string& header, std::string_view line) {
   con().line();
-  con().line(" *** Error reading tree-ring data in UEA CRU data format: Series " + layout::in(header, CRU.id));
-  con().line(" Line: " + platform::padTo(line, 80));
+  con().line(" *** Error reading tree-ring data in UEA CRU data format: Series " + std::string(in(header, CRU_HEADER.id)));
+  con().line(" Line: " + platform::padTo(line, layout::LINE));
   endAfterMessage();
 }
 
@@ -83,7 +84,7 @@ ReadReport RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNI
     }
   }
   report.line = u.lineNumber();
-  ID.assign(layout::in(header, CRU.id));
+  ID.assign(in(header, CRU_HEADER.id));
   IFY = first;
   N = last - first + 1;
 
@@ -95,8 +96,8 @@ ReadReport RINFRN(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNI
   for (int slot = 0; slot < slots;) {
     if (!platform::nextLine(u, line)) dataError(header, END_OF_FILE_LINE);
     for (int s = 1; s <= layout::FIELDS && slot < slots; ++s, ++slot) {
-      const std::optional<double> value = platform::readReal(layout::in(line, layout::INDEX.value(s)), CRU.valueDecimals);
-      const std::optional<int> count = readInt(layout::in(line, layout::INDEX.count(s)));
+      const std::optional<double> value = platform::readReal(in(line, layout::CRU_LINE.value(s)), layout::CRU_DECIMALS);
+      const std::optional<int> count = readInt(in(line, layout::CRU_LINE.count(s)));
       if (!value || !count) dataError(header, line);
       const int i = slot - OFF + 1;
       if (i >= 1 && i <= MAXYR) X[i - 1] = static_cast<float>(*value);

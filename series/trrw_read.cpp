@@ -33,9 +33,8 @@ bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::stri
 // measurement line; otherwise the type of the line before holds.
 void lineType(const Field<80>& line, Field<2>& CTYPE) {
   for (int k = 1; k <= FIELDS + 1; ++k) {
-    if (line(layout::typeTestCol(k)) != ' ') {
-      const layout::Cols after = layout::AFTER_MEASUREMENTS;
-      if (!allBlank(line.cols(after.from, after.to()))) CTYPE = "IR";
+    if (in(line, layout::typeTestCol(k)) != " ") {
+      if (!allBlank(in(line, layout::AFTER_MEASUREMENTS))) CTYPE = "IR";
       return;
     }
   }
@@ -47,21 +46,21 @@ void lineType(const Field<80>& line, Field<2>& CTYPE) {
 // identifier, with a letter after it) leaves the line with the usual columns;
 // where both read, the line keeps both, and its series decides.
 bool readIdYear(const Field<80>& line, const layout::Tucson& lay, DataLine& d) {
-  int from = lay.year.from;
-  if (line(lay.signCol) == '-') from = lay.signCol;
-  else if (line(lay.signCol - 1) == '-') from = lay.signCol - 1;
-  std::optional<int> y = readInt(line.cols(from, lay.year.to()));
-  if (from != lay.year.from) {
-    const std::optional<int> usual = readInt(line.cols(lay.year.from, lay.year.to()));
+  int more = 0;  // columns that the year takes from the identifier
+  if (in(line, lay.signOf(1)) == "-") more = 1;
+  else if (in(line, lay.signOf(2)) == "-") more = 2;
+  std::optional<int> y = readInt(in(line, lay.yearTaking(more)));
+  if (more > 0) {
+    const std::optional<int> usual = readInt(in(line, lay.year));
     if (!y) {
-      from = lay.year.from;
+      more = 0;
       y = usual;
     } else if (usual) {
-      d.usual = std::make_pair(Field<8>(line.cols(1, lay.year.from - 1)), *usual);
+      d.usual = std::make_pair(Field<8>(in(line, lay.id)), *usual);
     }
   }
   if (!y) return false;
-  d.id.assign(line.cols(1, from - 1));
+  d.id.assign(in(line, lay.idGiving(more)));
   d.year = *y;
   return true;
 }
@@ -70,14 +69,10 @@ std::optional<DataLine> dataLine(const Field<80>& line, const layout::Tucson& la
   DataLine d;
   if (!readIdYear(line, lay, d)) return std::nullopt;
   for (int k = 1; k <= FIELDS; ++k) {
-    const layout::Cols v = lay.value(k);
-    const std::string_view field = line.cols(v.from, v.to());
+    const std::string_view field = in(line, lay.value(k));
     std::optional<int> value = readInt(field);
     if (!value) return std::nullopt;
-    if (lay.countWidth > 0) {
-      const layout::Cols c = lay.count(k);
-      if (!readInt(line.cols(c.from, c.to()))) return std::nullopt;
-    }
+    if (lay.countWidth > 0 && !readInt(in(line, lay.count(k)))) return std::nullopt;
     d.value[static_cast<std::size_t>(k)] = *value;
     d.blank[static_cast<std::size_t>(k)] = allBlank(field);
   }
@@ -675,7 +670,7 @@ std::optional<DataLine> tucsonDataLine(const Field<80>& line, Field<2>& CTYPE) {
   lineType(line, CTYPE);
   // A line with neither a year nor a value (a title of a few characters) is
   // text, not a decade of zeros that the next series would run on from.
-  if (allBlank(line.cols(layout::MEASUREMENT.year.from, layout::LINE))) return std::nullopt;
+  if (allBlank(in(line, layout::MEASUREMENT.afterId()))) return std::nullopt;
   return dataLine(line, CTYPE.sameText("IR") ? layout::INDEX : layout::MEASUREMENT);
 }
 
@@ -702,7 +697,7 @@ Placement placeLine(const LineFacts& f) {
 // A line of numbers passes as a data line, but seldom with the year of the
 // next decade on the line after it.
 bool beginsSeries(platform::TextUnit& u, const Field<80>& line, const Field<2>& CTYPE) {
-  if (line(layout::DESCRIBED.mark) == '#') return true;
+  if (in(line, layout::DESCRIBED.mark) == layout::Described::MARKER) return true;
   Field<2> type = CTYPE;
   const std::optional<DataLine> d = tucsonDataLine(line, type);
   if (!d) return false;
@@ -746,14 +741,14 @@ ReadReport TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int I
     // A blank line holds nothing of a series.
     if (allBlank(line.view())) continue;
 
-    if (dataLines == 0 && line(layout::DESCRIBED.mark) == '#') {
+    if (dataLines == 0 && in(line, layout::DESCRIBED.mark) == layout::Described::MARKER) {
       const long marked = u.lineNumber();
-      const Field<8> markedId(line.cols(1, 8));
+      const Field<8> markedId(in(line, layout::Described::id()));
       stepBack(u);
       const DescribedRead read = DATAR(line, N, X, IFY, IUNIT, MAXYR);
       switch (read.outcome) {
         case Described::Read:
-          ID.assign(line.cols(1, 8));
+          ID.assign(in(line, layout::Described::id()));
           report.line = read.line;
           return report;
         case Described::NoHeader:

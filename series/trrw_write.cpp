@@ -173,11 +173,11 @@ class FitSink : public LineText {
 // identifier fits.
 template <class Sink>
 void idAndYear(Sink& s, const Field<8>& ID, int year, const layout::Tucson& lay) {
-  int widen = 0;
-  if (year == -1000 || year <= -10000) widen = 2;
-  else if (year < -1000) widen = 1;
-  s.begin(ID.cols(lay.id.from, lay.id.to() - widen));
-  s.year(year, lay.year.width + widen);
+  int more = 0;  // columns that the year takes from the identifier
+  if (year == -1000 || year <= -10000) more = 2;
+  else if (year < -1000) more = 1;
+  s.begin(in(ID, lay.idGiving(more)));
+  s.year(year, lay.yearTaking(more).width);
 }
 
 template <class Sink>
@@ -204,7 +204,7 @@ void layMeasurements(const Field<8>& ID, int IFY, int N, const float* X, const F
       }
     }
     if (k == FIELDS) {
-      s.text("  ");
+      s.text(std::string(MEASUREMENT.gap.width, ' '));
       s.text(CEND.view());
     }
     s.end();
@@ -245,7 +245,7 @@ void layPairs(const Field<8>& ID, int IFY, int N, const float* X, const int* NSA
         s.filler(0, INDEX.countWidth);
       }
     }
-    s.text("  ");
+    s.text(std::string(INDEX.gap.width, ' '));
     s.text(CEND.view());
     s.end();
     if (next == N && (cru || !lastPairUsed)) return;
@@ -265,12 +265,11 @@ void laySeries(const Field<8>& ID, int IFY, int N, const float* X, const int* NS
     layPairs(ID, IFY, N, X, NSAMP, CEND, false, s);
   } else if (CTYPE.sameText("CR")) {
     // CRU header: both years in their columns, or both wide when either is below -999.
-    const layout::Cru& H = layout::CRU;
     const int last = IFY + N - 1;
-    const int w = (IFY <= -1000 || last <= -1000) ? H.firstWide.width : H.first.width;
-    s.begin(ID.cols(H.id.from, H.id.to()));
-    s.year(IFY, w);
-    s.year(last, w);
+    const layout::CruHeader& H = IFY <= -1000 || last <= -1000 ? layout::CRU_WIDE_HEADER : layout::CRU_HEADER;
+    s.begin(in(ID, H.id));
+    s.year(IFY, H.first.width);
+    s.year(last, H.last.width);
     s.end();
     layPairs(ID, IFY, N, X, NSAMP, CEND, true, s);
   }

@@ -25,11 +25,11 @@ namespace {
 // needs (10^-34 brings the largest below 999999.5).
 constexpr int LOWEST_POWER = -37;
 using layout::COMPACT;
+using layout::Compact;
+using layout::in;
 
 // The first characters of a name, as many as the header holds.
-std::string_view headerName(std::string_view NAME) {
-  return NAME.substr(0, std::min<std::size_t>(NAME.size(), static_cast<std::size_t>(COMPACT.nameLength)));
-}
+std::string_view headerName(std::string_view NAME) { return in(NAME, {1, Compact::NAME_LENGTH}); }
 
 int widthOf(int v) { return static_cast<int>(std::to_string(v).size()); }
 
@@ -91,9 +91,9 @@ CompactForm compactForm(const float* X, int* IX, int N) {
 void writeHeader(platform::TextUnit& u, std::string_view NAME, int N, int IFY, int E, const std::string& layout,
                  std::string_view TAG) {
   const std::string_view name = headerName(NAME);
-  std::string line = fmtInt(N, COMPACT.countWritten.width) + "=N" + fmtInt(IFY, COMPACT.first.width) + "=I " +
-                     platform::padTo(name.substr(0, static_cast<std::size_t>(lenstr(name))), COMPACT.name.width) +
-                     fmtInt(E, COMPACT.exponent.width) + layout + "~";
+  std::string line = fmtInt(N, COMPACT.count.width) + std::string(Compact::COUNT_MARK) + fmtInt(IFY, COMPACT.first.width) +
+                     std::string(Compact::FIRST_MARK) + platform::padTo(in(name, {1, lenstr(name)}), COMPACT.name.width) +
+                     fmtInt(E, COMPACT.exponent.width) + layout + std::string(Compact::MARKER);
   line = platform::padTo(line, COMPACT.tag.from - 1) + platform::padTo(TAG, COMPACT.tag.width);
   u.writeLine(line);
 }
@@ -116,12 +116,12 @@ void WRCDF(std::string_view NAME, const float* X, int* IX, int N, int IFY, int I
   const int k = lenstr(name);
   for (int i = 0; i < N; ++i) {
     if (!std::isfinite(X[i])) {
-      platform::fail(" *** Sbr WRCDF:  series " + std::string(name.substr(0, static_cast<std::size_t>(k))) +
+      platform::fail(" *** Sbr WRCDF:  series " + std::string(in(name, {1, k})) +
                      " holds a value that is no finite number and cannot be written");
     }
   }
   const CompactForm f = compactForm(X, IX, N);
-  const int p = 80 / f.w;
+  const int p = layout::LINE / f.w;  // values per line
   const std::string layout = "(" + fmtInt(p, 2) + "F" + fmtInt(f.w, 1) + ".0)";
 
   platform::TextUnit& u = platform::unit(IUNIT);

@@ -79,6 +79,20 @@ TEST(TextLines, CarriageReturnsDroppedTabsExpanded) {
   EXPECT_EQ(padTo("abcdef", 3), "abc");
 }
 
+// The one way a field is taken from a line: columns that the line does not
+// hold are left off, before column 1 as after its end.
+TEST(TextLines, AFieldIsTheColumnsThatTheLineHolds) {
+  const struct {
+    const char* line;
+    Cols cols;
+    const char* field;
+  } cases[] = {{"abcdef", {2, 3}, "bcd"}, {"abcdef", {6, 1}, "f"},       {"abc", {2, 5}, "bc"},
+               {"abc", {4, 2}, ""},       {"abc", {0, 2}, "a"},          {"abc", Cols::fromTo(3, 2), ""},
+               {"", {1, 8}, ""},          {"abc", Cols::fromTo(1, 3), "abc"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(in(c.line, c.cols), c.field) << '"' << c.line << "\" from " << c.cols.from << ", " << c.cols.width;
+}
+
 TEST(TextUnits, LinesRewindBackspaceAndTheLastLineWithoutLineFeed) {
   std::string dir = freshDir();
   writeFile(dir + "/f", "one\r\ntwo\nthree");
