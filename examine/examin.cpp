@@ -29,10 +29,10 @@ void buildLabels(PlotBlock& p, const FileName& FNAME, const Field<9>& TITSFX, co
 // Widens lo..hi by the cells of series l from year `from` to `to`; false when
 // there is none. A cell that is no finite number (an index of a series of
 // zeros) has no place on a value axis and is passed over.
-bool scan(const SelectionBlock& s, int iyr0, int l, int from, int to, float& lo, float& hi) {
+bool scan(const SelectionBlock& s, int l, int from, int to, float& lo, float& hi) {
   bool any = false;
   for (int y = from; y <= to; ++y) {
-    const float v = s.XSEL(y - iyr0 + 1, l);
+    const float v = s.XSEL(s.row(y), l);
     if (!std::isfinite(v)) continue;
     if (v < lo) lo = v;
     if (v > hi) hi = v;
@@ -64,14 +64,15 @@ void redraw(int& tried, const FileName& FNAME, const Field<9>& TITSFX, const Fie
   for (int l = 1; l <= tried; ++l) {
     if (!inWindow(s, p, l)) continue;
     ++e;
-    any |= scan(s, p.IYR0, l, p.CLIPF(e), p.CLIPL(e), smallest, largest);
+    any |= scan(s, l, p.CLIPF(e), p.CLIPL(e), smallest, largest);
   }
   if (!any) {
     // A window without a value is drawn as an empty frame over the values of
-    // the whole selection, or over 0 to 1 when it holds none.
+    // the whole selection (the years of each pick that have a row), or over
+    // 0 to 1 when it holds none.
+    const int rowOne = s.axisFirst();
     for (int l = 1; l <= s.NSEL; ++l)
-      any |= scan(s, p.IYR0, l, std::max(s.IFIRST(l), p.IYR0), std::min(s.ILAST(l), p.IYR0 + MAXYR - 1), smallest,
-                  largest);
+      any |= scan(s, l, std::max(s.IFIRST(l), rowOne), std::min(s.ILAST(l), rowOne + MAXYR - 1), smallest, largest);
     if (!any) {
       smallest = 0.0f;
       largest = 1.0f;

@@ -47,15 +47,15 @@ char askShift(const char* before, const char* after) {
   return firstChar(con().readLine());
 }
 
-// The series' cells in XSEL, counted from its own first year; cells that fall
-// outside the table are not stored.
+// The series' cells in XSEL, by year; cells that fall outside the table are
+// not stored.
 struct Cells {
   SelectionBlock& s;
   int col;
-  int row(int year) const { return year - s.axisFirst() + 1; }
-  bool has(int year) const { return row(year) >= 1 && row(year) <= MAXYR; }
+  bool has(int year) const { return s.row(year) >= 1 && s.row(year) <= MAXYR; }
+  float get(int year) const { return has(year) ? s.XSEL(s.row(year), col) : MISSING; }
   void set(int year, float v) const {
-    if (has(year)) s.XSEL(row(year), col) = v;
+    if (has(year)) s.XSEL(s.row(year), col) = v;
   }
 };
 
@@ -86,7 +86,7 @@ RingCorrection correctRing(char option) {
   }
   const Cells cells{s, k};
   auto takeCopy = [&] {
-    for (int j = 1; j <= N; ++j) work(j) = cells.has(F + j - 1) ? s.XSEL(cells.row(F + j - 1), k) : MISSING;
+    for (int j = 1; j <= N; ++j) work(j) = cells.get(F + j - 1);
   };
 
   int Y = 0;

@@ -6,6 +6,7 @@
 #include "examine/examine.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
+#include "plot/plot.hpp"
 #include "series/blocks.hpp"
 #include "support/plot_fixture.hpp"
 #include "support/plot_recorder.hpp"
