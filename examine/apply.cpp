@@ -115,8 +115,7 @@ Applied applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, 
     return Applied::Refused;
   }
 
-  if (del && before) t.XALL(D + 1, j) = t.XRAW(D + 1, j) = MISSING;
-  if (del && after) t.XALL(D + N, j) = t.XRAW(D + N, j) = MISSING;
+  dropYearsGivenUp(F, L, now, [&](int y) { t.XALL(D + y - F + 1, j) = t.XRAW(D + y - F + 1, j) = MISSING; });
   if (ins && L1 > L0) t.axisLast() = L1;
   if (ins && F1 < F0) {
     extendAxisBack(t);

@@ -134,9 +134,7 @@ RingCorrection correctRing(char option) {
     takeCopy();
   }
   const SeriesYears now = editRing(work.data(), F, L, Y, edit, c.SHIFTC);
-  // The years that the series no longer holds lose their values.
-  for (int y = F; y < now.first; ++y) cells.set(y, MISSING);
-  for (int y = now.last + 1; y <= L; ++y) cells.set(y, MISSING);
+  dropYearsGivenUp(F, L, now, [&cells](int y) { cells.set(y, MISSING); });
   s.IFIRST(k) = now.first;
   s.ILAST(k) = now.last;
   for (int y = now.first; y <= now.last; ++y) cells.set(y, work(y - now.first + 1));
