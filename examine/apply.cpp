@@ -1,4 +1,7 @@
+#include "examine/apply.hpp"
+
 #include <algorithm>
+#include <utility>
 
 #include "examine/examine.hpp"
 #include "examine/ringedit.hpp"
@@ -129,6 +132,10 @@ Applied applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, 
     t.XRAW(D1 + i, j) = serbuf[i - 1];
   }
   return Applied::Carried;
+}
+
+Applied carryCorrection(SeriesTable& t, float* work, float* serbuf) {
+  return applyCorrection(t, std::exchange(correction(), CorrectionRecord{}), work, serbuf);
 }
 
 }  // namespace ringex

@@ -127,7 +127,6 @@ char askOption() {
 void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
   SelectionBlock& s = selection();
   PlotBlock& p = plotBlock();
-  CorrectionRecord& c = correction();
   int first = s.IFIRST(1), last = s.ILAST(1);
   for (int k = 1; k <= s.NSEL; ++k) {
     first = std::min(first, s.IFIRST(k));
@@ -138,13 +137,14 @@ void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT
   p.IYR0 = first;
   p.IZF = first;
   p.IZL = last;
-  for (;;) {
+  // A correction handed back is drawn, and then the main dialogue carries it.
+  for (bool handedBack = false; ; ) {
     redraw(tried, FNAME, TITSFX, XTEXT, UNITS);
-    if (c.MADE) return;
+    if (handedBack) return;
     for (bool drawn = false; !drawn;) {
-      c.OPTC = askOption();
+      const char option = askOption();
       // A zoom or correction that cannot be made asks for the option again.
-      switch (c.OPTC) {
+      switch (option) {
         case 'Z': case 'z':
           if (!zoom(first, last)) continue;
           break;
@@ -159,8 +159,9 @@ void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT
           con().line(" Okay, so STOP already!");
           throw platform::RunEnd{true, 0};
         case 'I': case 'i': case 'D': case 'd': case 'M': case 'm':
-          switch (correctRing(c.OPTC)) {
-            case RingCorrection::Made: break;
+          switch (correctRing(option)) {
+            case RingCorrection::HandedBack: handedBack = true; break;
+            case RingCorrection::Kept: break;
             case RingCorrection::Impossible: continue;
             case RingCorrection::LeftAsItWas: return;
           }

@@ -10,10 +10,6 @@ SelectionBlock& selection() {
   static SelectionBlock s;
   return s;
 }
-CorrectionRecord& correction() {
-  static CorrectionRecord c;
-  return c;
-}
 Vec<float, MAXYR + 1>& WORK() {
   static Vec<float, MAXYR + 1> w;
   return w;

@@ -53,20 +53,9 @@ struct SelectionBlock {
   int row(int year) const { return year - axisFirst() + 1; }
 };
 
-// The correction that the examination dialogue hands back.
-struct CorrectionRecord {
-  bool MADE = false;              // a correction was handed back
-  int ICOL = 0;                   // column of the series table of the corrected series
-  Field<8> CORID;                 // its identifier, for the messages
-  int IYRCOR = 0;                 // year of the correction
-  char SHIFTC = ' ';              // as typed: A/a after moves, B/b before moves
-  char OPTC = ' ';                // as typed: I/i insert, D/d delete, M/m merge
-};
-
 // Fixed storage for the whole run.
 SeriesTable& table();
 SelectionBlock& selection();
-CorrectionRecord& correction();
 // The one-series work vector (one value of room beyond MAXYR for an insertion).
 Vec<float, MAXYR + 1>& WORK();
 

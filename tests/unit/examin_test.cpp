@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "examine/examine.hpp"
+#include "examine/rings.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
 #include "plot/plot.hpp"
@@ -105,7 +106,9 @@ TEST(Examination, EntryFillsThePlotBlockAndAnUnknownAnswerReturns) {
   EXPECT_EQ(p.YLABEL.trimmed(), "MILLIMETERS");
   EXPECT_EQ(p.LEGEND(2).trimmed(), "BBB");
   EXPECT_FALSE(correction().MADE);
-  EXPECT_EQ(correction().OPTC, ' ');
+  // The empty answer is taken as the option and leaves at once: nothing is drawn after it.
+  EXPECT_TRUE(o.transcript.ends_with(kOptionPrompt + "\n")) << o.transcript;
+  EXPECT_EQ(curveYears(o).size(), 2u);
   EXPECT_NE(o.transcript.find("\n\n So, like enter your option already:\n"
                               "   [Z]oom in to problem interval       Z\n"
                               "   [U]nzoom back to full series        U\n"
@@ -118,7 +121,8 @@ TEST(Examination, EntryFillsThePlotBlockAndAnUnknownAnswerReturns) {
   for (const char* answer : {"X\n", "7\n"}) {
     Outcome x = examine(kTwo, C + answer);
     EXPECT_FALSE(x.ended);
-    EXPECT_EQ(correction().OPTC, answer[0]);
+    EXPECT_FALSE(correction().MADE);
+    EXPECT_TRUE(x.transcript.ends_with(kOptionPrompt + answer)) << x.transcript;
   }
 }
 
