@@ -1,4 +1,7 @@
+#include "examine/apply.hpp"
+
 #include <algorithm>
+#include <utility>
 
 #include "examine/examine.hpp"
 #include "examine/ringedit.hpp"
@@ -115,8 +118,7 @@ Applied applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, 
     return Applied::Refused;
   }
 
-  if (del && before) t.XALL(D + 1, j) = t.XRAW(D + 1, j) = MISSING;
-  if (del && after) t.XALL(D + N, j) = t.XRAW(D + N, j) = MISSING;
+  dropYearsGivenUp(F, L, now, [&](int y) { t.XALL(D + y - F + 1, j) = t.XRAW(D + y - F + 1, j) = MISSING; });
   if (ins && L1 > L0) t.axisLast() = L1;
   if (ins && F1 < F0) {
     extendAxisBack(t);
@@ -130,6 +132,10 @@ Applied applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, 
     t.XRAW(D1 + i, j) = serbuf[i - 1];
   }
   return Applied::Carried;
+}
+
+Applied carryCorrection(SeriesTable& t, float* work, float* serbuf) {
+  return applyCorrection(t, std::exchange(correction(), CorrectionRecord{}), work, serbuf);
 }
 
 }  // namespace ringex

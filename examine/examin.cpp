@@ -29,10 +29,10 @@ void buildLabels(PlotBlock& p, const FileName& FNAME, const Field<9>& TITSFX, co
 // Widens lo..hi by the cells of series l from year `from` to `to`; false when
 // there is none. A cell that is no finite number (an index of a series of
 // zeros) has no place on a value axis and is passed over.
-bool scan(const SelectionBlock& s, int iyr0, int l, int from, int to, float& lo, float& hi) {
+bool scan(const SelectionBlock& s, int l, int from, int to, float& lo, float& hi) {
   bool any = false;
   for (int y = from; y <= to; ++y) {
-    const float v = s.XSEL(y - iyr0 + 1, l);
+    const float v = s.XSEL(s.row(y), l);
     if (!std::isfinite(v)) continue;
     if (v < lo) lo = v;
     if (v > hi) hi = v;
@@ -64,14 +64,15 @@ void redraw(int& tried, const FileName& FNAME, const Field<9>& TITSFX, const Fie
   for (int l = 1; l <= tried; ++l) {
     if (!inWindow(s, p, l)) continue;
     ++e;
-    any |= scan(s, p.IYR0, l, p.CLIPF(e), p.CLIPL(e), smallest, largest);
+    any |= scan(s, l, p.CLIPF(e), p.CLIPL(e), smallest, largest);
   }
   if (!any) {
     // A window without a value is drawn as an empty frame over the values of
-    // the whole selection, or over 0 to 1 when it holds none.
+    // the whole selection (the years of each pick that have a row), or over
+    // 0 to 1 when it holds none.
+    const int rowOne = s.axisFirst();
     for (int l = 1; l <= s.NSEL; ++l)
-      any |= scan(s, p.IYR0, l, std::max(s.IFIRST(l), p.IYR0), std::min(s.ILAST(l), p.IYR0 + MAXYR - 1), smallest,
-                  largest);
+      any |= scan(s, l, std::max(s.IFIRST(l), rowOne), std::min(s.ILAST(l), rowOne + MAXYR - 1), smallest, largest);
     if (!any) {
       smallest = 0.0f;
       largest = 1.0f;
@@ -126,7 +127,6 @@ char askOption() {
 void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS) {
   SelectionBlock& s = selection();
   PlotBlock& p = plotBlock();
-  CorrectionRecord& c = correction();
   int first = s.IFIRST(1), last = s.ILAST(1);
   for (int k = 1; k <= s.NSEL; ++k) {
     first = std::min(first, s.IFIRST(k));
@@ -137,13 +137,14 @@ void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT
   p.IYR0 = first;
   p.IZF = first;
   p.IZL = last;
-  for (;;) {
+  // A correction handed back is drawn, and then the main dialogue carries it.
+  for (bool handedBack = false; ; ) {
     redraw(tried, FNAME, TITSFX, XTEXT, UNITS);
-    if (c.MADE) return;
+    if (handedBack) return;
     for (bool drawn = false; !drawn;) {
-      c.OPTC = askOption();
+      const char option = askOption();
       // A zoom or correction that cannot be made asks for the option again.
-      switch (c.OPTC) {
+      switch (option) {
         case 'Z': case 'z':
           if (!zoom(first, last)) continue;
           break;
@@ -158,8 +159,9 @@ void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT
           con().line(" Okay, so STOP already!");
           throw platform::RunEnd{true, 0};
         case 'I': case 'i': case 'D': case 'd': case 'M': case 'm':
-          switch (correctRing(c.OPTC)) {
-            case RingCorrection::Made: break;
+          switch (correctRing(option)) {
+            case RingCorrection::HandedBack: handedBack = true; break;
+            case RingCorrection::Kept: break;
             case RingCorrection::Impossible: continue;
             case RingCorrection::LeftAsItWas: return;
           }

@@ -50,16 +50,6 @@ void splineAll(SeriesTable& t, float* curve);
 // pass with UNITS "INDICES", any other answer leaves the table with "MILLIMETERS".
 void splinePrompt(SeriesTable& t);
 
-// What became of a correction record handed back.
-enum class Applied {
-  Carried,     // the insertion or deletion stands in the table
-  NoRingEdit,  // no correction was made, or a merge, which stays in the examination
-  Refused,     // told on the console: no such column or year, or no room for it
-};
-// Carries an insertion or deletion of the correction record into column ICOL of
-// XALL and XRAW and its years in IYRS. `work` and `serbuf` hold MAXYR + 1 values.
-Applied applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, float* serbuf);
-
 // The corrected file's name: the data file's whole name followed by "_COR".
 std::string correctedName(const FileName& FNAME);
 // The name of the saved plot: the data file's whole name and "_DATA.PLTS".

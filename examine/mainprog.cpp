@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "examine/apply.hpp"
 #include "examine/examine.hpp"
 #include "platform/console.hpp"
 #include "platform/fields.hpp"
@@ -367,11 +368,8 @@ void MAIN() {
     con().prompt("HIT RETURN TO CONTINUE");
     con().readLine();
     EXAMIN(FNAME, "DATA FILE", "YEARS", t.UNITS);
-    // The correction handed back is carried into the table, once.
-    CorrectionRecord& c = correction();
-    if (c.MADE && applyCorrection(t, c, WORK().data(), SERBUF().data()) == Applied::Carried)
-      ++correctionsCarried();
-    c.MADE = false;
+    // An insertion or deletion that the examination handed back goes into the table.
+    if (carryCorrection(t, WORK().data(), SERBUF().data()) == Applied::Carried) ++correctionsCarried();
   }
   // A name that does not take the file asks for another: the session's work is not lost.
   std::string COR = correctedName(FNAME);

@@ -18,4 +18,12 @@ struct SeriesYears {
 // an insertion). Returns the series' years after the edit.
 SeriesYears editRing(float* values, int first, int last, int year, char option, char shift);
 
+// The years from `first` to `last` that a series no longer holds after an
+// edit that left it `now` lose their values: `drop`(year) for each of them.
+template <class Drop>
+void dropYearsGivenUp(int first, int last, SeriesYears now, Drop drop) {
+  for (int y = first; y < now.first; ++y) drop(y);
+  for (int y = now.last + 1; y <= last; ++y) drop(y);
+}
+
 }  // namespace ringex

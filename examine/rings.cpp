@@ -1,12 +1,14 @@
+#include "examine/rings.hpp"
+
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
-#include "examine/rings.hpp"
+#include "examine/examine.hpp"
+#include "examine/ringedit.hpp"
 #include "platform/console.hpp"
 #include "platform/fields.hpp"
 #include "platform/freeform.hpp"
-#include "examine/examine.hpp"
-#include "examine/ringedit.hpp"
 #include "series/blocks.hpp"
 
 namespace ringex {
@@ -47,15 +49,15 @@ char askShift(const char* before, const char* after) {
   return firstChar(con().readLine());
 }
 
-// The series' cells in XSEL, counted from its own first year; cells that fall
-// outside the table are not stored.
+// The series' cells in XSEL, by year; cells that fall outside the table are
+// not stored.
 struct Cells {
   SelectionBlock& s;
   int col;
-  int row(int year) const { return year - s.axisFirst() + 1; }
-  bool has(int year) const { return row(year) >= 1 && row(year) <= MAXYR; }
+  bool has(int year) const { return s.row(year) >= 1 && s.row(year) <= MAXYR; }
+  float get(int year) const { return has(year) ? s.XSEL(s.row(year), col) : MISSING; }
   void set(int year, float v) const {
-    if (has(year)) s.XSEL(row(year), col) = v;
+    if (has(year)) s.XSEL(s.row(year), col) = v;
   }
 };
 
@@ -69,15 +71,16 @@ bool leftAsItWas(char shift) {
 
 }  // namespace
 
+CorrectionRecord& correction() {
+  static CorrectionRecord c;
+  return c;
+}
+
 RingCorrection correctRing(char option) {
   SelectionBlock& s = selection();
-  CorrectionRecord& c = correction();
   auto& work = WORK();
 
   const int k = askSequenceNumber(s);
-  BLANK(c.CORID);
-  c.CORID = s.SERID(k);
-  c.ICOL = s.ISEL(k);
   const int F = s.IFIRST(k), L = s.ILAST(k), N = L - F + 1;
   const bool merge = isLetter(option, 'M'), insert = isLetter(option, 'I');
   if (N < (merge ? 2 : insert ? 0 : 1)) {
@@ -85,19 +88,15 @@ RingCorrection correctRing(char option) {
     return RingCorrection::Impossible;
   }
   const Cells cells{s, k};
-  auto takeCopy = [&] {
-    for (int j = 1; j <= N; ++j) work(j) = cells.has(F + j - 1) ? s.XSEL(cells.row(F + j - 1), k) : MISSING;
-  };
 
-  int Y = 0;
+  int year = 0;        // the year handed back
+  char shift = ' ';
+  int Y = 0;           // the year of the ring edit
   char edit = option;  // a merge adds the second ring to the first and deletes it
   if (insert) {
-    Y = askYear(" Enter the year you want to INSERT", F, L + 1);
-    c.IYRCOR = Y;
-    c.SHIFTC = askShift(" Shift series <<== [B]efore or", " Shift series ==>> [A]fter INSERT?");
-    if (leftAsItWas(c.SHIFTC)) return RingCorrection::LeftAsItWas;
-    c.MADE = true;
-    takeCopy();
+    Y = year = askYear(" Enter the year you want to INSERT", F, L + 1);
+    shift = askShift(" Shift series <<== [B]efore or", " Shift series ==>> [A]fter INSERT?");
+    if (leftAsItWas(shift)) return RingCorrection::LeftAsItWas;
   } else if (merge) {
     int first = 0, second = 0;
     for (;;) {
@@ -112,35 +111,31 @@ RingCorrection correctRing(char option) {
       second = *b;
       break;
     }
-    c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter MERGE?");
-    if (isLetter(c.SHIFTC, 'B')) {
-      c.IYRCOR = first;
-      c.MADE = true;
-    } else if (isLetter(c.SHIFTC, 'A')) {
-      c.IYRCOR = second;
-      c.MADE = true;
-    }
-    takeCopy();
-    const int E = std::min(first, second) - F + 1;
-    work(E) = static_cast<float>(static_cast<double>(work(E)) + work(E + 1));
+    shift = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter MERGE?");
+    year = isLetter(shift, 'B') ? first : second;
     Y = std::min(first, second) + 1;
     edit = 'D';
   } else {
-    Y = askYear(" Enter the year you want to DELETE", F, L);
-    c.IYRCOR = Y;
-    c.SHIFTC = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter DELETE?");
-    if (leftAsItWas(c.SHIFTC)) return RingCorrection::LeftAsItWas;
-    c.MADE = true;
-    takeCopy();
+    Y = year = askYear(" Enter the year you want to DELETE", F, L);
+    shift = askShift(" Shift series ==>> [B]efore or", " Shift series <<== [A]fter DELETE?");
+    if (leftAsItWas(shift)) return RingCorrection::LeftAsItWas;
   }
-  const SeriesYears now = editRing(work.data(), F, L, Y, edit, c.SHIFTC);
-  // The years that the series no longer holds lose their values.
-  for (int y = F; y < now.first; ++y) cells.set(y, MISSING);
-  for (int y = now.last + 1; y <= L; ++y) cells.set(y, MISSING);
+
+  for (int j = 1; j <= N; ++j) work(j) = cells.get(F + j - 1);
+  if (merge) {
+    const int E = Y - F;  // the earlier ring, which takes the later one's value
+    work(E) = static_cast<float>(static_cast<double>(work(E)) + work(E + 1));
+  }
+  const SeriesYears now = editRing(work.data(), F, L, Y, edit, shift);
+  dropYearsGivenUp(F, L, now, [&cells](int y) { cells.set(y, MISSING); });
   s.IFIRST(k) = now.first;
   s.ILAST(k) = now.last;
   for (int y = now.first; y <= now.last; ++y) cells.set(y, work(y - now.first + 1));
-  return RingCorrection::Made;
+
+  // Only a merge comes here answered with neither A nor B: it stays in the examination.
+  if (!isLetter(shift, 'A') && !isLetter(shift, 'B')) return RingCorrection::Kept;
+  correction() = CorrectionRecord{true, s.ISEL(k), s.SERID(k), year, shift, option};
+  return RingCorrection::HandedBack;
 }
 
 }  // namespace ringex

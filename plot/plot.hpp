@@ -1,10 +1,40 @@
 #pragma once
+#include <climits>
 #include <span>
 
+#include "series/blocks.hpp"
 #include "series/field.hpp"
 #include "series/table.hpp"
 
 namespace ringex {
+
+// What the examination dialogue hands the plot: written by EXAMIN before each
+// drawing, read by PLOTSR.
+struct PlotBlock {
+  int IZF = 0, IZL = 0;           // window years
+  float XMINP = 0, XMAXP = 0;     // the same as reals
+  float YMINP = 0, YMAXP = 0;     // value range
+  int NCURVE = 0;                 // entries of the clip table
+  int IYR0 = 0;                   // year of row 1 of XSEL at the examination's entry
+  Vec<int, MAXSER> CLIPF, CLIPL;  // per entry: first and last year inside the window
+  Field<60> XLABEL, YLABEL;
+  Field<80> PTITLE;
+  Field<PATH_MAX + 10> PLTFILE;  // the data file's name and "_DATA.PLTS"
+  Vec<Field<8>, MAXSER> LEGEND;
+};
+
+// Whether pick l of the selection takes an entry of the clip table: it ends
+// after the window's first year or begins before its last, both strictly.
+// The k-th pick that passes takes entry k, in the examination's redraw and in
+// the drawing alike.
+inline bool inWindow(const SelectionBlock& s, const PlotBlock& p, int l) {
+  return s.ILAST(l) > p.IZF || s.IFIRST(l) < p.IZL;
+}
+
+// A pick that passes but has no year in the window (it lies wholly outside
+// it) takes an empty entry, its first year after its last: it draws nothing
+// and gives the value range nothing.
+inline bool emptyEntry(const PlotBlock& p, int k) { return p.CLIPF(k) > p.CLIPL(k); }
 
 // The drawing options that PLOTSR keeps for the whole run and hands by
 // reference to PLOPTS and AXTICS.
@@ -27,6 +57,7 @@ struct PlotSettings {
 };
 
 // Fixed storage for the whole run.
+PlotBlock& plotBlock();
 PlotSettings& plotSettings();
 
 // Sets PLPLOT_LIB to the font directory the system was built with.

@@ -16,6 +16,10 @@ namespace ringex {
 
 using platform::con;
 
+PlotBlock& plotBlock() {
+  static PlotBlock p;
+  return p;
+}
 PlotSettings& plotSettings() {
   static PlotSettings s;
   return s;
@@ -72,8 +76,7 @@ void restart(PlotSettings& s, PlotBlock& p) {
   LJUST(p.PTITLE);
 }
 
-// The series of the window, one polyline each; series that fail the window
-// test take no clip entry, so the k-th series that passes takes entry k.
+// The series of the window, one polyline each, from their clip entries.
 void curves(const PlotSettings& s, const PlotBlock& p, const SelectionBlock& sel) {
   static Vec<double, MAXYR> XP, YP;
   PlotLib& pl = plotLib();
@@ -85,7 +88,7 @@ void curves(const PlotSettings& s, const PlotBlock& p, const SelectionBlock& sel
     const int NP = T - F + 1;
     for (int c = 1; c <= NP; ++c) {
       XP(c) = static_cast<float>(F + c - 1);
-      YP(c) = sel.XSEL(F - p.IYR0 + c, L);
+      YP(c) = sel.XSEL(sel.row(F + c - 1), L);
     }
     if (L == 1) {
       pl.lsty(s.LSTY(1));
@@ -96,7 +99,7 @@ void curves(const PlotSettings& s, const PlotBlock& p, const SelectionBlock& sel
       pl.lsty(1);
       pl.width(1);
     }
-    if (NP >= 1) pl.line(NP, XP.data(), YP.data());
+    if (!emptyEntry(p, k)) pl.line(NP, XP.data(), YP.data());
   }
 }
 

@@ -10,14 +10,6 @@ SelectionBlock& selection() {
   static SelectionBlock s;
   return s;
 }
-PlotBlock& plotBlock() {
-  static PlotBlock p;
-  return p;
-}
-CorrectionRecord& correction() {
-  static CorrectionRecord c;
-  return c;
-}
 Vec<float, MAXYR + 1>& WORK() {
   static Vec<float, MAXYR + 1> w;
   return w;

@@ -40,7 +40,7 @@ struct SelectionBlock {
   Vec<int, MAXSER + 1> IFIRST;    // entry NSEL+1: the selection's first year
   Vec<int, MAXSER + 1> ILAST;     // entry NSEL+1: the selection's last year
   Vec<int, MAXSER> ISEL;          // column of the series table that each pick came from
-  Grid XSEL;                      // row r holds year IFIRST(NSEL+1) + r - 1
+  Grid XSEL;                      // pick k in column k, year y in row(y)
 
   // The selection's year axis: its earliest first year (row 1) and latest last year.
   int& axisFirst() { return IFIRST(NSEL + 1); }
@@ -49,43 +49,13 @@ struct SelectionBlock {
   int axisLast() const { return ILAST(NSEL + 1); }
   // Pick k: its number of years.
   int length(int k) const { return ILAST(k) - IFIRST(k) + 1; }
-};
-
-// What the examination dialogue hands the plot.
-struct PlotBlock {
-  int IZF = 0, IZL = 0;           // window years
-  float XMINP = 0, XMAXP = 0;     // the same as reals
-  float YMINP = 0, YMAXP = 0;     // value range
-  int NCURVE = 0;                 // entries of the clip table
-  int IYR0 = 0;                   // year of row 1 of XSEL
-  Vec<int, MAXSER> CLIPF, CLIPL;  // per entry: first and last year inside the window
-  Field<60> XLABEL, YLABEL;
-  Field<80> PTITLE;
-  Field<PATH_MAX + 10> PLTFILE;  // the data file's name and "_DATA.PLTS"
-  Vec<Field<8>, MAXSER> LEGEND;
-};
-
-// Whether pick l of the selection has a place in the plot's window: it ends
-// after the window's first year or begins before its last, both strictly.
-inline bool inWindow(const SelectionBlock& s, const PlotBlock& p, int l) {
-  return s.ILAST(l) > p.IZF || s.IFIRST(l) < p.IZL;
-}
-
-// The correction that the examination dialogue hands back.
-struct CorrectionRecord {
-  bool MADE = false;              // a correction was handed back
-  int ICOL = 0;                   // column of the series table of the corrected series
-  Field<8> CORID;                 // its identifier, for the messages
-  int IYRCOR = 0;                 // year of the correction
-  char SHIFTC = ' ';              // as typed: A/a after moves, B/b before moves
-  char OPTC = ' ';                // as typed: I/i insert, D/d delete, M/m merge
+  // The row of XSEL that holds `year`: row 1 is the selection's first year.
+  int row(int year) const { return year - axisFirst() + 1; }
 };
 
 // Fixed storage for the whole run.
 SeriesTable& table();
 SelectionBlock& selection();
-PlotBlock& plotBlock();
-CorrectionRecord& correction();
 // The one-series work vector (one value of room beyond MAXYR for an insertion).
 Vec<float, MAXYR + 1>& WORK();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "plot/plot.hpp"
 #include "series/blocks.hpp"
 
 namespace testing_support {

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "examine/apply.hpp"
 #include "examine/examine.hpp"
 #include "examine/ringedit.hpp"
 #include "support/scripted.hpp"
@@ -159,6 +160,19 @@ TEST(ApplyCorrection, InsertionsCarryTheEndsOfTheAxis) {
   EXPECT_EQ(column(t, 1, 1903), (std::vector<float>{0, 1, 2, 3, M}));
   EXPECT_EQ(column(t, 2, 1903), (std::vector<float>{M, M, 5, 0, 6}));
   EXPECT_EQ(t.XRAW(5, 2), 60.0f);
+}
+
+TEST(ApplyCorrection, TheRecordHandedBackIsCarriedOnce) {
+  SeriesTable& t = tableOf({{"ABC", 1901, {1, 2, 3, 4}}});
+  static float work[MAXYR + 1], serbuf[MAXYR + 1];
+  correction() = record("ABC", 1, 1902, 'A', 'D');
+  EXPECT_EQ(carryCorrection(t, work, serbuf), Applied::Carried);
+  EXPECT_FALSE(correction().MADE);
+  // The next examination hands nothing back: nothing is carried again.
+  const Grid once = t.XALL;
+  EXPECT_EQ(carryCorrection(t, work, serbuf), Applied::NoRingEdit);
+  EXPECT_TRUE(t.XALL == once);
+  EXPECT_EQ(t.IYRS.last(1), 1903);
 }
 
 TEST(ApplyCorrection, WhatIsNotApplied) {

@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "examine/examine.hpp"
+#include "examine/rings.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
+#include "plot/plot.hpp"
 #include "series/blocks.hpp"
 #include "support/plot_fixture.hpp"
 #include "support/plot_recorder.hpp"
@@ -105,7 +107,9 @@ TEST(Examination, EntryFillsThePlotBlockAndAnUnknownAnswerReturns) {
   EXPECT_EQ(p.YLABEL.trimmed(), "MILLIMETERS");
   EXPECT_EQ(p.LEGEND(2).trimmed(), "BBB");
   EXPECT_FALSE(correction().MADE);
-  EXPECT_EQ(correction().OPTC, ' ');
+  // The empty answer is taken as the option and leaves at once: nothing is drawn after it.
+  EXPECT_TRUE(o.transcript.ends_with(kOptionPrompt + "\n")) << o.transcript;
+  EXPECT_EQ(curveYears(o).size(), 2u);
   EXPECT_NE(o.transcript.find("\n\n So, like enter your option already:\n"
                               "   [Z]oom in to problem interval       Z\n"
                               "   [U]nzoom back to full series        U\n"
@@ -118,7 +122,8 @@ TEST(Examination, EntryFillsThePlotBlockAndAnUnknownAnswerReturns) {
   for (const char* answer : {"X", "7"}) {  // no option either
     Outcome x = examine(kTwo, C + Steps{answer});
     EXPECT_FALSE(x.ended);
-    EXPECT_EQ(correction().OPTC, answer[0]);
+    EXPECT_FALSE(correction().MADE);
+    EXPECT_TRUE(x.transcript.ends_with(kOptionPrompt + answer)) << x.transcript;
   }
 }
 
