@@ -123,7 +123,7 @@ TEST(Examination, EntryFillsThePlotBlockAndAnUnknownAnswerReturns) {
     Outcome x = examine(kTwo, C + Steps{answer});
     EXPECT_FALSE(x.ended);
     EXPECT_FALSE(correction().MADE);
-    EXPECT_TRUE(x.transcript.ends_with(kOptionPrompt + answer)) << x.transcript;
+    EXPECT_TRUE(x.transcript.ends_with(kOptionPrompt + answer + "\n")) << x.transcript;
   }
 }
 
