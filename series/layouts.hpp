@@ -77,6 +77,7 @@ inline constexpr Tucson INDEX{      {.id = 6, .year = 4, .value = 4, .count = 3,
 inline constexpr int END_HUNDREDTHS = 999;     // end marker of a series in 0.01 mm
 inline constexpr int END_THOUSANDTHS = -9999;  // end marker of a series in 0.001 mm
 inline constexpr int INDEX_FILLER = 9990;      // a pair without a value; 9990 or more ends an index series
+constexpr bool isEndMarker(int v) { return v == END_HUNDREDTHS || v == END_THOUSANDTHS; }
 inline constexpr int TUCSON_TEXT_LINES = 25;   // text lines one series may bring
 
 // What tells the two Tucson layouts apart, line by line: the first column of

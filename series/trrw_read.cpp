@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/console.hpp"
-#include "platform/fields.hpp"
 #include "platform/runend.hpp"
 #include "platform/textunit.hpp"
 #include "series/layouts.hpp"
@@ -21,94 +20,8 @@ namespace ringex {
 namespace {
 
 using layout::FIELDS;
-using platform::readInt;
 
 bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-// --- Taking a line apart ------------------------------------------------------
-
-// The type of a line: a value in the first column of a measurement field or
-// just after them makes the line an index line when the columns after the
-// measurement fields hold anything; with those eleven columns blank it is a
-// measurement line; otherwise the type of the line before holds.
-void lineType(const Field<80>& line, Field<2>& CTYPE) {
-  for (int k = 1; k <= FIELDS + 1; ++k) {
-    if (in(line, layout::typeTestCol(k)) != " ") {
-      if (!allBlank(in(line, layout::AFTER_MEASUREMENTS))) CTYPE = "IR";
-      return;
-    }
-  }
-  CTYPE = "MR";
-}
-
-// The identifier gives up columns to a year below -999: the place of the "-"
-// sign decides how many. A widened year that does not read (a "-" inside an
-// identifier, with a letter after it) leaves the line with the usual columns;
-// where both read, the line keeps both, and its series decides.
-bool readIdYear(const Field<80>& line, const layout::Tucson& lay, DataLine& d) {
-  int more = 0;  // columns that the year takes from the identifier
-  if (in(line, lay.signOf(1)) == "-") more = 1;
-  else if (in(line, lay.signOf(2)) == "-") more = 2;
-  std::optional<int> y = readInt(in(line, lay.yearTaking(more)));
-  if (more > 0) {
-    const std::optional<int> usual = readInt(in(line, lay.year));
-    if (!y) {
-      more = 0;
-      y = usual;
-    } else if (usual) {
-      d.usual = std::make_pair(Field<8>(in(line, lay.id)), *usual);
-    }
-  }
-  if (!y) return false;
-  d.id.assign(in(line, lay.idGiving(more)));
-  d.year = *y;
-  return true;
-}
-
-std::optional<DataLine> dataLine(const Field<80>& line, const layout::Tucson& lay) {
-  DataLine d;
-  if (!readIdYear(line, lay, d)) return std::nullopt;
-  for (int k = 1; k <= FIELDS; ++k) {
-    const std::string_view field = in(line, lay.value(k));
-    std::optional<int> value = readInt(field);
-    if (!value) return std::nullopt;
-    if (lay.countWidth > 0 && !readInt(in(line, lay.count(k)))) return std::nullopt;
-    d.value[static_cast<std::size_t>(k)] = *value;
-    d.blank[static_cast<std::size_t>(k)] = allBlank(field);
-  }
-  return d;
-}
-
-// The usual columns in place of a widened year.
-void takeUsualColumns(DataLine& d) {
-  d.id = d.usual->first;
-  d.year = d.usual->second;
-  d.usual.reset();
-}
-
-int at(const std::array<int, FIELDS + 1>& a, int k) { return a[static_cast<std::size_t>(k)]; }
-bool blankAt(const DataLine& d, int k) { return d.blank[static_cast<std::size_t>(k)]; }
-bool isEndMarker(int v) { return v == layout::END_HUNDREDTHS || v == layout::END_THOUSANDTHS; }
-
-// Whether a line holds a value that is no marker: a line of markers alone
-// carries nothing of a series on.
-bool holdsValues(const DataLine& d, bool index) {
-  for (int k = 1; k <= FIELDS; ++k) {
-    const int v = at(d.value, k);
-    if (index ? v < layout::INDEX_FILLER && v != 0 : !blankAt(d, k) && !isEndMarker(v)) return true;
-  }
-  return false;
-}
-
-// Whether the series ends on a line, as the look ahead sees it: a marker on a
-// measurement line, a filler on an index line.
-bool holdsEnd(const DataLine& d, bool index) {
-  for (int k = 1; k <= FIELDS; ++k) {
-    const int v = at(d.value, k);
-    if (index ? v >= layout::INDEX_FILLER : !blankAt(d, k) && isEndMarker(v)) return true;
-  }
-  return false;
-}
 
 // The first text line of a call is shown under a heading and kept as the title.
 void showTextLine(const Field<80>& line, int& textLines, Field<80>& TITLE) {
@@ -124,71 +37,6 @@ void showTextLine(const Field<80>& line, int& textLines, Field<80>& TITLE) {
 
 void stepBack(platform::TextUnit& u) {
   if (!u.backspace()) platform::fail(" *** Sbr TRRW: cannot step back one line on " + u.name());
-}
-
-void returnTo(platform::TextUnit& u, const platform::TextUnit::Place& p) {
-  if (!u.seek(p)) platform::fail(" *** Sbr TRRW: cannot step back on " + u.name());
-}
-
-// --- Looking ahead --------------------------------------------------------------
-
-// A later line of the file as the reader would take it.
-struct Peek {
-  std::optional<DataLine> line;  // empty for a text line
-  bool index = false;
-};
-
-// Visits the non-blank lines after the one read last, each as the reader takes
-// it, until `visit` says stop or the file ends; then the unit stands where it
-// stood, able to step back over its last line as before.
-template <class Visit>
-void lookAhead(platform::TextUnit& u, Field<2> type, Visit visit) {
-  const platform::TextUnit::Place here = u.place();
-  std::string raw;
-  Field<80> line;
-  while (platform::nextLine(u, raw)) {
-    line.assign(raw);
-    if (allBlank(line.view())) continue;
-    Peek p;
-    p.line = tucsonDataLine(line, type);
-    p.index = type.sameText("IR");
-    if (!visit(p)) break;
-  }
-  returnTo(u, here);
-}
-
-// The next non-blank line; empty at the end of the file.
-std::optional<Peek> nextLineAhead(platform::TextUnit& u, const Field<2>& type) {
-  std::optional<Peek> next;
-  lookAhead(u, type, [&next](const Peek& p) {
-    next = p;
-    return false;
-  });
-  return next;
-}
-
-// What the later lines of a series tell about a line of it.
-struct Later {
-  bool goesOn = false;           // one begins in the year asked about
-  std::optional<int> nextYear;  // the year of the next one
-};
-
-// The later lines of the series of `of`, text lines among them passed over,
-// up to a line of another identifier, the line that ends the series or the end
-// of the file.
-Later laterLines(platform::TextUnit& u, const Field<2>& type, const DataLine& of, int year) {
-  constexpr int MOST = MAXYR / FIELDS + 2 * layout::TUCSON_TEXT_LINES;  // more lines than any series has
-  Later later;
-  int looked = 0;
-  lookAhead(u, type, [&](const Peek& p) {
-    if (++looked > MOST) return false;
-    if (!p.line) return true;
-    if (!sameId(of, *p.line)) return false;
-    if (!later.nextYear) later.nextYear = p.line->year;
-    if (p.line->year == year) later.goesOn = true;
-    return !later.goesOn && !holdsEnd(*p.line, p.index);
-  });
-  return later;
 }
 
 // --- The years of a series ------------------------------------------------------
@@ -208,7 +56,7 @@ enum class Empty : unsigned char { Blank, Gap };
 // on, earlier years as lines come that go back. Fixed storage for the longest
 // series the table takes on either side of its first line; past that a series
 // is counted and not stored (it is too long for the table anyway).
-class SeriesYears {
+class PlacedYears {
  public:
   void start(int year) {
     base_ = year;
@@ -283,8 +131,8 @@ class SeriesYears {
   std::array<Year, ROOM> years_{};
 };
 
-SeriesYears& seriesYears() {
-  static SeriesYears s;
+PlacedYears& placedYears() {
+  static PlacedYears s;
   return s;
 }
 
@@ -308,7 +156,7 @@ struct Marked {
 
 class TucsonSeries {
  public:
-  TucsonSeries(platform::TextUnit& u, const Field<2>& CTYPE) : u_(u), type_(CTYPE), years_(seriesYears()) {}
+  TucsonSeries(platform::TextUnit& u, const Field<2>& CTYPE) : u_(u), type_(CTYPE), years_(placedYears()) {}
 
   // The series' first data line.
   void first(DataLine& d, bool index, long line) {
@@ -340,7 +188,7 @@ class TucsonSeries {
   // A later data line; false when it belongs to the next series, which then begins on it.
   bool next(DataLine& d, bool index, long line) {
     const int due = years_.last() + 1;
-    if (d.usual && d.year != due && d.usual->second == due) takeUsualColumns(d);
+    if (d.usual && d.year != due && d.usual->second == due) d.takeUsualColumns();
     next_.reset();
     LineFacts f;
     f.year = d.year;
@@ -356,7 +204,7 @@ class TucsonSeries {
     } else {
       f.values = FIELDS + 1 - firstPair(d.year);
     }
-    f.endsSeries = index ? holdsEnd(d, true) : end.at > 0;
+    f.endsSeries = index ? d.holdsEnd(true) : end.at > 0;
     if (f.sameSeries && d.year != due) {
       const int decadeEnd = d.year + decadeCount(d.year);
       f.holdsAny = years_.holdsAny(d.year, d.year + std::max(f.values, 1) - 1);
@@ -415,17 +263,17 @@ class TucsonSeries {
   FieldsEnd measurementEnd(const DataLine& d, int base, bool begun) {
     const int room = decadeCount(base);
     for (int k = 1; k <= FIELDS; ++k) {
-      if (blankAt(d, k)) continue;
-      const int v = at(d.value, k);
-      if (!isEndMarker(v)) {
+      if (d.blankAt(k)) continue;
+      const int v = d.valueAt(k);
+      if (!layout::isEndMarker(v)) {
         begun = true;
         continue;
       }
       bool after = false, thousandthsLater = false, endsLater = false;
       for (int j = k + 1; j <= FIELDS; ++j) {
-        if (blankAt(d, j)) continue;
-        const bool marker = isEndMarker(at(d.value, j));
-        if (at(d.value, j) == layout::END_THOUSANDTHS) thousandthsLater = true;
+        if (d.blankAt(j)) continue;
+        const bool marker = layout::isEndMarker(d.valueAt(j));
+        if (d.valueAt(j) == layout::END_THOUSANDTHS) thousandthsLater = true;
         if (marker && after && !endsLater) endsLater = hasValueBetween(d, k, j);
         after = true;
       }
@@ -447,7 +295,7 @@ class TucsonSeries {
         return {k, true, after};
       }
       const DataLine* n = thousandthsLater || endsLater ? nullptr : later();
-      if (thousandthsLater || endsLater || (n && (after || k == room || holdsValues(*n, false)))) {
+      if (thousandthsLater || endsLater || (n && (after || k == room || n->holdsValues(false)))) {
         inside_[static_cast<std::size_t>(k)] = Holds::Mark999;
         continue;
       }
@@ -459,7 +307,7 @@ class TucsonSeries {
   // Whether a field between fields k and j holds a value that is no marker.
   static bool hasValueBetween(const DataLine& d, int k, int j) {
     for (int i = k + 1; i < j; ++i)
-      if (!blankAt(d, i) && !isEndMarker(at(d.value, i))) return true;
+      if (!d.blankAt(i) && !layout::isEndMarker(d.valueAt(i))) return true;
     return false;
   }
 
@@ -471,12 +319,12 @@ class TucsonSeries {
 
   static int lastValue(const DataLine& d) {
     for (int k = FIELDS; k >= 1; --k)
-      if (!blankAt(d, k)) return k;
+      if (!d.blankAt(k)) return k;
     return 0;
   }
   static bool holdsMarker(const DataLine& d) {
     for (int k = 1; k <= FIELDS; ++k)
-      if (!blankAt(d, k) && isEndMarker(at(d.value, k))) return true;
+      if (!d.blankAt(k) && layout::isEndMarker(d.valueAt(k))) return true;
     return false;
   }
   // The pair that the value of a line's year stands in.
@@ -492,7 +340,7 @@ class TucsonSeries {
     const int usualNext = next.usual ? next.usual->second : next.year;
     const bool widened = next.year == d.year + decadeCount(d.year);
     const bool usual = usualNext == d.usual->second + decadeCount(d.usual->second);
-    if (!widened && usual) takeUsualColumns(d);
+    if (!widened && usual) d.takeUsualColumns();
   }
 
   // Fields 1 to `fields` of a measurement line at the years from `from` on.
@@ -500,13 +348,13 @@ class TucsonSeries {
     for (int k = 1; k <= std::min(fields, FIELDS); ++k) {
       const int y = from + k - 1;
       Holds& inside = inside_[static_cast<std::size_t>(k)];
-      if (blankAt(d, k)) {
+      if (d.blankAt(k)) {
         years_.put(y, Holds::Nothing, MISSING, line, Empty::Blank);
       } else if (inside == Holds::MissingRing) {
         years_.put(y, Holds::MissingRing, MISSING, line);
         marked_.push_back({line, y, true});
       } else {
-        years_.put(y, inside, static_cast<float>(at(d.value, k) * 0.01), line);
+        years_.put(y, inside, static_cast<float>(d.valueAt(k) * 0.01), line);
         if (inside == Holds::Mark999) marked_.push_back({line, y, false});
       }
       inside = Holds::Value;
@@ -519,7 +367,7 @@ class TucsonSeries {
   void placePairs(const DataLine& d, int from, long line) {
     const int decade = from - (firstPair(from) - 1);
     for (int k = firstPair(d.year); k <= FIELDS; ++k) {
-      const int v = at(d.value, k);
+      const int v = d.valueAt(k);
       if (v >= layout::INDEX_FILLER) {
         ends_ = true;
         return;
@@ -621,7 +469,7 @@ class TucsonSeries {
 
   platform::TextUnit& u_;
   const Field<2>& type_;
-  SeriesYears& years_;
+  PlacedYears& years_;
   DataLine id_;  // the series' first line, whose identifier later lines are compared with
   bool index_ = false;
   bool ends_ = false;
@@ -655,7 +503,7 @@ bool seriesStart(platform::TextUnit& u, const Field<2>& CTYPE, Field<80>& line) 
 // the line on which the series ended: it holds nothing, and is passed over.
 void passMarkerLine(platform::TextUnit& u, const Field<2>& CTYPE, const DataLine& last, ReadReport& report) {
   const std::optional<Peek> n = nextLineAhead(u, CTYPE);
-  if (!n || !n->line || n->index || !sameId(last, *n->line) || holdsValues(*n->line, false) || blankAt(*n->line, 1))
+  if (!n || !n->line || n->index || !sameId(last, *n->line) || n->line->holdsValues(false) || n->line->blankAt(1))
     return;
   std::string raw;
   while (platform::nextLine(u, raw) && allBlank(raw)) {
@@ -665,51 +513,6 @@ void passMarkerLine(platform::TextUnit& u, const Field<2>& CTYPE, const DataLine
 }
 
 }  // namespace
-
-std::optional<DataLine> tucsonDataLine(const Field<80>& line, Field<2>& CTYPE) {
-  lineType(line, CTYPE);
-  // A line with neither a year nor a value (a title of a few characters) is
-  // text, not a decade of zeros that the next series would run on from.
-  if (allBlank(in(line, layout::MEASUREMENT.afterId()))) return std::nullopt;
-  return dataLine(line, CTYPE.sameText("IR") ? layout::INDEX : layout::MEASUREMENT);
-}
-
-bool sameId(const DataLine& a, const DataLine& b) {
-  const auto trimmed = [](std::string_view s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
-  std::string_view x = trimmed(a.id.view()), y = trimmed(b.id.view());
-  if (a.year > -1000 && b.year > -1000) return x == y;
-  if (x.size() > y.size()) std::swap(x, y);
-  return y.substr(0, x.size()) == x;
-}
-
-Placement placeLine(const LineFacts& f) {
-  if (!f.sameSeries) return f.index ? Placement::NewSeries : Placement::AtDue;
-  if (f.year == f.due) return Placement::AtDue;
-  const int room = decadeCount(f.year);
-  if (!f.index && f.values > room) return Placement::AtDue;
-  if (f.year > f.due) return f.endsSeries || f.laterGoesOn ? Placement::OwnYears : Placement::AtDue;
-  if (f.holdsAny) return f.index && f.nextGoesOn ? Placement::NewSeries : Placement::AtDue;
-  const bool apart = static_cast<long long>(f.year) + room < f.first;
-  if (apart && !f.laterGoesOn && !f.nextAtDue) return Placement::AtDue;
-  return Placement::OwnYears;
-}
-
-// A line of numbers passes as a data line, but seldom with the year of the
-// next decade on the line after it.
-bool beginsSeries(platform::TextUnit& u, const Field<80>& line, const Field<2>& CTYPE) {
-  if (in(line, layout::DESCRIBED.mark) == layout::Described::MARKER) return true;
-  Field<2> type = CTYPE;
-  const std::optional<DataLine> d = tucsonDataLine(line, type);
-  if (!d) return false;
-  const int count = decadeCount(d->year);
-  const bool index = type.sameText("IR");
-  for (int k = index ? FIELDS + 1 - count : 1; k <= (index ? FIELDS : count); ++k) {
-    const int v = at(d->value, k);
-    if (index ? v >= layout::INDEX_FILLER : isEndMarker(v)) return true;
-  }
-  const std::optional<Peek> next = nextLineAhead(u, type);
-  return next && next->line && next->line->year == d->year + count;
-}
 
 ReadReport TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int IUNIT, Field<2>& CTYPE,
                      Field<80>& TITLE, int MAXYR) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,17 @@ struct DataLine {
   // Where a "-" widened the year: the identifier and year that the usual
   // columns give, when they read too.
   std::optional<std::pair<Field<8>, int>> usual;
+
+  int valueAt(int k) const { return value[static_cast<std::size_t>(k)]; }
+  bool blankAt(int k) const { return blank[static_cast<std::size_t>(k)]; }
+  // The usual columns in place of the widened year.
+  void takeUsualColumns();
+  // Whether the line holds a value that is no marker: a line of markers alone
+  // carries nothing of a series on.
+  bool holdsValues(bool index) const;
+  // Whether a series ends on the line, as a look ahead sees it: a marker on a
+  // measurement line, a filler on an index line.
+  bool holdsEnd(bool index) const;
 };
 
 // A line as the reader takes it: its type into CTYPE (from the type of the line
@@ -37,6 +49,30 @@ std::optional<DataLine> tucsonDataLine(const Field<80>& line, Field<2>& CTYPE);
 // gives the identifier fewer columns, and the blanks at their end may be the
 // year's: there the shorter one, without its blanks, begins the longer one.
 bool sameId(const DataLine& a, const DataLine& b);
+
+// A later line of the file as the reader would take it.
+struct Peek {
+  std::optional<DataLine> line;  // empty for a text line
+  bool index = false;
+};
+
+// Visits the non-blank lines after the one read last from `u`, each as the
+// reader takes it (from the line type `type` on), until `visit` says stop or
+// the file ends; then the unit stands where it stood, able to step back over
+// its last line as before. The one way the reader looks ahead.
+void lookAhead(platform::TextUnit& u, Field<2> type, const std::function<bool(const Peek&)>& visit);
+// The next non-blank line; empty at the end of the file.
+std::optional<Peek> nextLineAhead(platform::TextUnit& u, const Field<2>& type);
+
+// What the later lines of a series tell about a line of it.
+struct Later {
+  bool goesOn = false;          // one begins in the year asked about
+  std::optional<int> nextYear;  // the year of the next one
+};
+// The lines after the one read last that belong to the series of `of`, text
+// lines among them passed over, up to a line of another identifier, the line
+// that ends the series or the end of the file.
+Later laterLines(platform::TextUnit& u, const Field<2>& type, const DataLine& of, int year);
 
 // Whether a series can begin on `line`, the line read last from `u`: a line
 // marked "#" in column 80, or a data line that holds its end marker or that the

@@ -1,0 +1,190 @@
+// Tucson lines as the reader takes them: a line taken apart in the layout of
+// its type, and the lines after it looked at without moving on.
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/fields.hpp"
+#include "platform/runend.hpp"
+#include "platform/textunit.hpp"
+#include "series/layouts.hpp"
+#include "series/table.hpp"
+#include "series/tucson.hpp"
+
+namespace ringex {
+
+using layout::FIELDS;
+using platform::readInt;
+
+namespace {
+
+bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// --- Taking a line apart ------------------------------------------------------
+
+// The type of a line: a value in the first column of a measurement field or
+// just after them makes the line an index line when the columns after the
+// measurement fields hold anything; with those eleven columns blank it is a
+// measurement line; otherwise the type of the line before holds.
+void lineType(const Field<80>& line, Field<2>& CTYPE) {
+  for (int k = 1; k <= FIELDS + 1; ++k) {
+    if (in(line, layout::typeTestCol(k)) != " ") {
+      if (!allBlank(in(line, layout::AFTER_MEASUREMENTS))) CTYPE = "IR";
+      return;
+    }
+  }
+  CTYPE = "MR";
+}
+
+// The identifier gives up columns to a year below -999: the place of the "-"
+// sign decides how many. A widened year that does not read (a "-" inside an
+// identifier, with a letter after it) leaves the line with the usual columns;
+// where both read, the line keeps both, and its series decides.
+bool readIdYear(const Field<80>& line, const layout::Tucson& lay, DataLine& d) {
+  int more = 0;  // columns that the year takes from the identifier
+  if (in(line, lay.signOf(1)) == "-") more = 1;
+  else if (in(line, lay.signOf(2)) == "-") more = 2;
+  std::optional<int> y = readInt(in(line, lay.yearTaking(more)));
+  if (more > 0) {
+    const std::optional<int> usual = readInt(in(line, lay.year));
+    if (!y) {
+      more = 0;
+      y = usual;
+    } else if (usual) {
+      d.usual = std::make_pair(Field<8>(in(line, lay.id)), *usual);
+    }
+  }
+  if (!y) return false;
+  d.id.assign(in(line, lay.idGiving(more)));
+  d.year = *y;
+  return true;
+}
+
+std::optional<DataLine> dataLine(const Field<80>& line, const layout::Tucson& lay) {
+  DataLine d;
+  if (!readIdYear(line, lay, d)) return std::nullopt;
+  for (int k = 1; k <= FIELDS; ++k) {
+    const std::string_view field = in(line, lay.value(k));
+    std::optional<int> value = readInt(field);
+    if (!value) return std::nullopt;
+    if (lay.countWidth > 0 && !readInt(in(line, lay.count(k)))) return std::nullopt;
+    d.value[static_cast<std::size_t>(k)] = *value;
+    d.blank[static_cast<std::size_t>(k)] = allBlank(field);
+  }
+  return d;
+}
+
+}  // namespace
+
+void DataLine::takeUsualColumns() {
+  id = usual->first;
+  year = usual->second;
+  usual.reset();
+}
+
+bool DataLine::holdsValues(bool index) const {
+  for (int k = 1; k <= FIELDS; ++k) {
+    const int v = valueAt(k);
+    if (index ? v < layout::INDEX_FILLER && v != 0 : !blankAt(k) && !layout::isEndMarker(v)) return true;
+  }
+  return false;
+}
+
+bool DataLine::holdsEnd(bool index) const {
+  for (int k = 1; k <= FIELDS; ++k) {
+    const int v = valueAt(k);
+    if (index ? v >= layout::INDEX_FILLER : !blankAt(k) && layout::isEndMarker(v)) return true;
+  }
+  return false;
+}
+
+// --- Looking ahead --------------------------------------------------------------
+
+void lookAhead(platform::TextUnit& u, Field<2> type, const std::function<bool(const Peek&)>& visit) {
+  const platform::TextUnit::Place here = u.place();
+  std::string raw;
+  Field<80> line;
+  while (platform::nextLine(u, raw)) {
+    line.assign(raw);
+    if (allBlank(line.view())) continue;
+    Peek p;
+    p.line = tucsonDataLine(line, type);
+    p.index = type.sameText("IR");
+    if (!visit(p)) break;
+  }
+  if (!u.seek(here)) platform::fail(" *** Sbr TRRW: cannot step back on " + u.name());
+}
+
+std::optional<Peek> nextLineAhead(platform::TextUnit& u, const Field<2>& type) {
+  std::optional<Peek> next;
+  lookAhead(u, type, [&next](const Peek& p) {
+    next = p;
+    return false;
+  });
+  return next;
+}
+
+Later laterLines(platform::TextUnit& u, const Field<2>& type, const DataLine& of, int year) {
+  constexpr int MOST = MAXYR / FIELDS + 2 * layout::TUCSON_TEXT_LINES;  // more lines than any series has
+  Later later;
+  int looked = 0;
+  lookAhead(u, type, [&](const Peek& p) {
+    if (++looked > MOST) return false;
+    if (!p.line) return true;
+    if (!sameId(of, *p.line)) return false;
+    if (!later.nextYear) later.nextYear = p.line->year;
+    if (p.line->year == year) later.goesOn = true;
+    return !later.goesOn && !p.line->holdsEnd(p.index);
+  });
+  return later;
+}
+
+std::optional<DataLine> tucsonDataLine(const Field<80>& line, Field<2>& CTYPE) {
+  lineType(line, CTYPE);
+  // A line with neither a year nor a value (a title of a few characters) is
+  // text, not a decade of zeros that the next series would run on from.
+  if (allBlank(in(line, layout::MEASUREMENT.afterId()))) return std::nullopt;
+  return dataLine(line, CTYPE.sameText("IR") ? layout::INDEX : layout::MEASUREMENT);
+}
+
+bool sameId(const DataLine& a, const DataLine& b) {
+  const auto trimmed = [](std::string_view s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
+  std::string_view x = trimmed(a.id.view()), y = trimmed(b.id.view());
+  if (a.year > -1000 && b.year > -1000) return x == y;
+  if (x.size() > y.size()) std::swap(x, y);
+  return y.substr(0, x.size()) == x;
+}
+
+Placement placeLine(const LineFacts& f) {
+  if (!f.sameSeries) return f.index ? Placement::NewSeries : Placement::AtDue;
+  if (f.year == f.due) return Placement::AtDue;
+  const int room = decadeCount(f.year);
+  if (!f.index && f.values > room) return Placement::AtDue;
+  if (f.year > f.due) return f.endsSeries || f.laterGoesOn ? Placement::OwnYears : Placement::AtDue;
+  if (f.holdsAny) return f.index && f.nextGoesOn ? Placement::NewSeries : Placement::AtDue;
+  const bool apart = static_cast<long long>(f.year) + room < f.first;
+  if (apart && !f.laterGoesOn && !f.nextAtDue) return Placement::AtDue;
+  return Placement::OwnYears;
+}
+
+// A line of numbers passes as a data line, but seldom with the year of the
+// next decade on the line after it.
+bool beginsSeries(platform::TextUnit& u, const Field<80>& line, const Field<2>& CTYPE) {
+  if (in(line, layout::DESCRIBED.mark) == layout::Described::MARKER) return true;
+  Field<2> type = CTYPE;
+  const std::optional<DataLine> d = tucsonDataLine(line, type);
+  if (!d) return false;
+  const int count = decadeCount(d->year);
+  const bool index = type.sameText("IR");
+  for (int k = index ? FIELDS + 1 - count : 1; k <= (index ? FIELDS : count); ++k) {
+    const int v = d->valueAt(k);
+    if (index ? v >= layout::INDEX_FILLER : layout::isEndMarker(v)) return true;
+  }
+  const std::optional<Peek> next = nextLineAhead(u, type);
+  return next && next->line && next->line->year == d->year + count;
+}
+
+}  // namespace ringex
