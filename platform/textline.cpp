@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -52,17 +53,31 @@ void LineCook::plain(const char* p, std::size_t n) {
   for (std::size_t i = kept; i < n && !cut_; ++i) cut_ = p[i] != ' ';
 }
 
-void LineCook::append(const char* p, std::size_t n) {
-  const char* const end = p + n;
-  while (p < end) {
-    const char* q = p;
-    while (q < end && *q != '\r' && *q != '\t') ++q;
-    plain(p, static_cast<std::size_t>(q - p));
-    if (q == end) return;
-    put(*q);
-    p = q + 1;
+// The runs between carriage returns (where `crs` says there may be any) and
+// tabs go in whole; once the kept columns are full and a character other
+// than a blank was passed over, nothing further changes the line.
+void LineCook::appendRuns(const char* p, std::size_t n, bool crs) {
+  const auto full = [this] { return cut_ && out_.size() >= keep_; };
+  if (n == 0 || full()) return;
+  const auto next = [p, n](std::size_t from, char c) {
+    const void* at = std::memchr(p + from, c, n - from);
+    return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - p) : n;
+  };
+  std::size_t i = 0, cr = crs ? next(0, '\r') : n, tab = next(0, '\t');
+  for (;;) {
+    const std::size_t q = std::min(cr, tab);
+    plain(p + i, q - i);
+    if (q == n || full()) return;
+    put(p[q]);
+    i = q + 1;
+    if (q == cr) cr = next(i, '\r');
+    else tab = next(i, '\t');
   }
 }
+
+void LineCook::append(const char* p, std::size_t n) { appendRuns(p, n, true); }
+
+void LineCook::appendWithoutCr(const char* p, std::size_t n) { appendRuns(p, n, false); }
 
 std::string cookLine(std::string_view raw) {
   std::string out;

@@ -48,29 +48,24 @@ Opened TextUnit::openForReading(const std::string& name) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  f_ = ::fdopen(fd, "rb");
-  if (f_ == nullptr) {
-    ::close(fd);
-    return Opened::NotFound;
-  }
-  buffer();
+  fd_ = fd;
+  iobuf_.resize(1 << 16);
+  filePos_ = 0;
+  bufAt_ = 0;
+  pos_ = len_ = 0;
+  atEnd_ = false;
+  crFrom_ = crTo_ = -1;
   // A UTF-8 byte-order mark is no text of the file. The first read is a read
   // of the file like any other: it may fail.
-  char head[3];
-  const std::size_t got = std::fread(head, 1, 3, f_);
-  if (std::ferror(f_)) {
-    const int error = errno;
+  if (fill() == Got::Failed) {
+    const int error = errno_;
     close();
     name_ = name;
     errno_ = error;
     return Opened::ReadError;
   }
-  const long first = got == 3 && std::memcmp(head, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-  std::clearerr(f_);
-  if (std::fseek(f_, first, SEEK_SET) != 0) {
-    close();
-    return Opened::NotFound;
-  }
+  const long first = len_ >= 3 && std::memcmp(iobuf_.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+  moveTo(first);
   started(name, first);
   // No file written in this run may take its place while it is read.
   id_ = {st.st_dev, st.st_ino};
@@ -123,12 +118,13 @@ bool TextUnit::commit(std::string_view note) {
 }
 
 Lock TextUnit::lockFile() {
-  if (f_ == nullptr) {
+  const int fd = fd_ >= 0 ? fd_ : f_ != nullptr ? fileno(f_) : -1;
+  if (fd < 0) {
     errno = EBADF;
     return Lock::Unavailable;
   }
   for (;;) {
-    if (::flock(fileno(f_), LOCK_EX | LOCK_NB) == 0) return Lock::Held;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Held;
     if (errno == EWOULDBLOCK) return Lock::Busy;
     if (errno != EINTR) return Lock::Unavailable;
   }
@@ -140,31 +136,103 @@ Rd TextUnit::failed(int error) {
   return Rd::Fail;
 }
 
+// The buffer refilled with the bytes after those it held. Once the end of
+// the file was read, nothing more is read until the unit moves.
+TextUnit::Got TextUnit::fill() {
+  if (atEnd_) return Got::End;
+  bufAt_ += static_cast<long>(len_);
+  pos_ = len_ = 0;
+  if (filePos_ != bufAt_) {
+    if (::lseek(fd_, bufAt_, SEEK_SET) < 0) {
+      errno_ = errno;
+      filePos_ = -1;
+      return Got::Failed;
+    }
+    filePos_ = bufAt_;
+  }
+  for (;;) {
+    const ssize_t n = ::read(fd_, iobuf_.data(), iobuf_.size());
+    if (n > 0) {
+      len_ = static_cast<std::size_t>(n);
+      filePos_ += n;
+      return Got::Bytes;
+    }
+    if (n == 0) {
+      atEnd_ = true;
+      return Got::End;
+    }
+    if (errno != EINTR) {
+      errno_ = errno;
+      return Got::Failed;
+    }
+  }
+}
+
+namespace {
+constexpr int UNREADABLE = EOF - 1;  // what peek() gives when the file cannot be read
+}  // namespace
+
+// The next byte, not read yet; EOF at the end of the file, UNREADABLE when
+// it cannot be read.
+int TextUnit::peek() {
+  if (pos_ == len_) {
+    const Got g = fill();
+    if (g != Got::Bytes) return g == Got::End ? EOF : UNREADABLE;
+  }
+  return static_cast<unsigned char>(iobuf_[pos_]);
+}
+
+// The unit stands at offset `at` of the file: in the buffer when it holds
+// that place, else the next read begins there.
+void TextUnit::moveTo(long at) {
+  atEnd_ = false;
+  if (at >= bufAt_ && at <= bufAt_ + static_cast<long>(len_)) {
+    pos_ = static_cast<std::size_t>(at - bufAt_);
+    return;
+  }
+  bufAt_ = at;
+  pos_ = len_ = 0;
+}
+
 // A line ends at a line feed, or at a carriage return that no line feed
 // follows: CR LF and CR CR LF are one line end each, a CR alone is one (the
-// line ends of older files), so that CR CR X holds an empty line.
+// line ends of older files), so that CR CR X holds an empty line. The line
+// is taken from the buffer a run of characters at a time.
 Rd TextUnit::readLine(std::string& line) {
   line.clear();
   cut_ = false;
-  if (f_ == nullptr) return failed(EBADF);
-  lastStart_ = std::ftell(f_);
+  if (fd_ < 0) return failed(EBADF);
+  lastStart_ = offset();
   LineCook cook(line);
   bool any = false;  // a character of the line was read, its end included
   for (;;) {
-    const int c = getc_unlocked(f_);
-    if (c == EOF) {
-      if (std::ferror(f_)) return failed(errno);
-      if (any) break;    // a last line without its line end
-      lastStart_ = -1;   // no line to step back over
-      return Rd::Eof;
+    if (pos_ == len_) {
+      const Got g = fill();
+      if (g == Got::Failed) return failed(errno_);
+      if (g == Got::End) {
+        if (any) break;    // a last line without its line end
+        lastStart_ = -1;   // no line to step back over
+        return Rd::Eof;
+      }
     }
     any = true;
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (!endAtCarriageReturn()) return failed(errno);
+    const char* const p = iobuf_.data() + pos_;
+    const std::size_t n = len_ - pos_;
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', n));
+    const std::size_t upTo = lf != nullptr ? static_cast<std::size_t>(lf - p) : n;
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', upTo));
+    if (cr != nullptr) {
+      cook.appendWithoutCr(p, static_cast<std::size_t>(cr - p));
+      pos_ += static_cast<std::size_t>(cr - p) + 1;
+      if (!endAtCarriageReturn()) return failed(errno_);
       break;
     }
-    cook.put(static_cast<char>(c));
+    cook.appendWithoutCr(p, upTo);
+    if (lf != nullptr) {
+      pos_ += upTo + 1;
+      break;
+    }
+    pos_ = len_;
   }
   cut_ = cook.cut();
   ++lineNo_;
@@ -175,16 +243,29 @@ Rd TextUnit::readLine(std::string& line) {
 // further carriage returns, belongs to the same line end; otherwise the next
 // line begins right after it. False when the file could not be read.
 bool TextUnit::endAtCarriageReturn() {
-  int c = getc_unlocked(f_);
-  if (c == '\n') return true;
-  if (c == EOF) return !std::ferror(f_);
-  if (c != '\r') return ungetc(c, f_) != EOF;
-  const long next = std::ftell(f_) - 1;  // the second carriage return
-  while (c == '\r') c = getc_unlocked(f_);
-  if (c == '\n') return true;
-  if (c == EOF && std::ferror(f_)) return false;
-  std::clearerr(f_);
-  return next >= 0 && std::fseek(f_, next, SEEK_SET) == 0;
+  int c = peek();
+  if (c == '\n') {
+    ++pos_;
+    return true;
+  }
+  if (c != '\r') return c != UNREADABLE;
+  // A run of carriage returns: each ends an empty line unless a line feed
+  // follows the run. A run looked at once is known from then on.
+  const long second = offset();
+  if (second >= crFrom_ && second < crTo_) return true;
+  while (c == '\r') {
+    ++pos_;
+    c = peek();
+  }
+  if (c == '\n') {
+    ++pos_;
+    return true;
+  }
+  if (c == UNREADABLE) return false;
+  crFrom_ = second;
+  crTo_ = offset();
+  moveTo(second);
+  return true;
 }
 
 Rd TextUnit::readField(std::string& line, int width) {
@@ -195,39 +276,35 @@ Rd TextUnit::readField(std::string& line, int width) {
 }
 
 bool TextUnit::rewind() {
-  if (f_ == nullptr) return false;
-  std::clearerr(f_);
+  if (fd_ < 0) return false;
   lastStart_ = -1;
   lineNo_ = 0;
-  return std::fseek(f_, start_, SEEK_SET) == 0;
+  moveTo(start_);
+  return true;
 }
 
-TextUnit::Place TextUnit::place() const {
-  return {f_ != nullptr ? std::ftell(f_) : -1, lineNo_, lastStart_};
-}
+TextUnit::Place TextUnit::place() const { return {fd_ >= 0 ? offset() : -1, lineNo_, lastStart_}; }
 
 bool TextUnit::seek(const Place& p) {
-  if (f_ == nullptr || p.offset < 0) return false;
-  std::clearerr(f_);
-  lastStart_ = -1;
-  if (std::fseek(f_, p.offset, SEEK_SET) != 0) return false;
+  if (fd_ < 0 || p.offset < 0) return false;
+  moveTo(p.offset);
   lineNo_ = p.lineNo;
   lastStart_ = p.lastStart;
   return true;
 }
 
 bool TextUnit::backspace() {
-  if (f_ == nullptr || lastStart_ < 0) return false;
-  std::clearerr(f_);
-  bool ok = std::fseek(f_, lastStart_, SEEK_SET) == 0;
+  if (fd_ < 0 || lastStart_ < 0) return false;
+  moveTo(lastStart_);
   lastStart_ = -1;
-  if (ok) lineNo_ -= 1;
-  return ok;
+  lineNo_ -= 1;
+  return true;
 }
 
 void TextUnit::writeLine(std::string_view text) {
   if (f_ == nullptr) fail(" *** Write error: unit not open");
-  if (fwrite_unlocked(text.data(), 1, text.size(), f_) != text.size() || fwrite_unlocked("\r\n", 1, 2, f_) != 2) {
+  if (fwrite_unlocked(text.data(), 1, text.size(), f_) != text.size() || putc_unlocked('\r', f_) == EOF ||
+      putc_unlocked('\n', f_) == EOF) {
     writeFailed_ = true;
     fail(" *** Write error on " + name_ + ": " + std::strerror(errno));
   }
@@ -241,6 +318,12 @@ void TextUnit::forgetFile() {
 
 bool TextUnit::close() {
   forgetFile();
+  lastStart_ = -1;
+  if (fd_ >= 0) {
+    const bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    return ok;
+  }
   if (whole_.isOpen()) {
     f_ = nullptr;
     whole_.discard();
@@ -251,7 +334,6 @@ bool TextUnit::close() {
     ok = std::fclose(f_) == 0;
     f_ = nullptr;
   }
-  lastStart_ = -1;
   return ok;
 }
 
@@ -261,11 +343,9 @@ void TextUnit::closeDelete() {
     close();
     return;
   }
-  if (f_ == nullptr) return;
-  std::fclose(f_);
-  f_ = nullptr;
+  if (!isOpen()) return;
+  close();
   std::remove(name_.c_str());
-  lastStart_ = -1;
 }
 
 void readFailure(const TextUnit& u) { readFailure(u, std::strerror(u.readErrno())); }

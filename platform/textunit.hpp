@@ -52,7 +52,7 @@ class TextUnit {
   // drops it when the process ends, however it ends. Unavailable, with errno
   // set, when it cannot be taken for another reason than another holder.
   Lock lockFile();
-  bool isOpen() const { return f_ != nullptr; }
+  bool isOpen() const { return f_ != nullptr || fd_ >= 0; }
   const std::string& name() const { return name_; }
 
   // The next line, tabs expanded, at its own length up to LINE_KEEP columns;
@@ -97,14 +97,31 @@ class TextUnit {
   void closeDelete();
 
  private:
+  // What a refill of the read buffer brought.
+  enum class Got { Bytes, End, Failed };
   void buffer();
+  Got fill();
+  int peek();
+  long offset() const { return bufAt_ + static_cast<long>(pos_); }
+  void moveTo(long at);
   bool endAtCarriageReturn();
   void started(const std::string& name, long start);
   Rd failed(int error);
   void forgetFile();
 
-  std::FILE* f_ = nullptr;
+  std::FILE* f_ = nullptr;  // the stream of a unit that writes
+  int fd_ = -1;             // the file of a unit that reads
+  // A reading unit's buffer holds the bytes of the file from offset bufAt_,
+  // len_ of them; pos_ is the next one to read. A writing unit's stream
+  // buffers its output in it.
   std::vector<char> iobuf_;
+  long bufAt_ = 0;
+  std::size_t pos_ = 0, len_ = 0;
+  long filePos_ = 0;    // where the next read of the file begins; -1 when not known
+  bool atEnd_ = false;  // the file's end was read, and the unit has not moved since
+  // A run of carriage returns, from crFrom_ up to crTo_, that no line feed
+  // follows: each of them ends an empty line.
+  long crFrom_ = -1, crTo_ = -1;
   std::string name_;
   long lastStart_ = -1;
   long start_ = 0;      // offset of the first line: 3 after a byte-order mark

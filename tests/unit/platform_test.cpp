@@ -118,6 +118,9 @@ TEST(TextUnits, LinesRewindBackspaceAndTheLastLineWithoutLineFeed) {
 }
 
 TEST(TextUnits, LineEndsOfEveryKindAndAPlaceToComeBackTo) {
+  // A line that ends at the last byte of the unit's first buffer fill (64 KiB),
+  // and one that ends three bytes before it.
+  const std::string full(65535, 'a'), short3(65533, 'a');
   struct Case {
     const char* what;
     std::string text;
@@ -130,6 +133,14 @@ TEST(TextUnits, LineEndsOfEveryKindAndAPlaceToComeBackTo) {
       {"CR CR before another character: an empty line between", "a\r\rb\r", {"a", "", "b"}},
       {"a carriage return at the end of the file", "a\r", {"a"}},
       {"a line of carriage returns and a line feed after text", "\r\r\r\nx", {"", "x"}},
+      {"CR LF across the end of a buffer fill", full + "\r\nb\n", {full, "b"}},
+      {"CR CR LF across the end of a buffer fill", full + "\r\r\nb", {full, "b"}},
+      {"CR CR and text across the end of a buffer fill", full + "\r\rc", {full, "", "c"}},
+      {"a line feed first in the next buffer fill", full + "x\ny", {full + "x", "y"}},
+      {"a carriage return last in the file and in a buffer fill", full + "\r", {full}},
+      {"carriage returns across the end of a buffer fill, then text", short3 + "\r\r\r\r\rd",
+       {short3, "", "", "", "", "d"}},
+      {"carriage returns across the end of a buffer fill, then a line feed", short3 + "\r\r\r\r\r\ne", {short3, "e"}},
   };
   const std::string dir = freshDir();
   for (const auto& c : cases) {
