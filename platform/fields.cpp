@@ -157,21 +157,26 @@ std::string fmtYear(long long year, int w) {
   return " " + std::to_string(year);
 }
 
-std::string fmtFixed(double value, int w, int d) {
-  if (w <= 0) return {};
-  if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(w), '*');
+std::string fixedText(double value, int d) {
   char buf[512];
   if (d == 0) {
     std::snprintf(buf, sizeof buf, "%.0f.", value);
   } else {
     std::snprintf(buf, sizeof buf, "%.*f", d, value);
   }
-  std::string s = buf;
-  // Fortran drops the leading zero of "0.5" when the field is too narrow for it.
-  if (static_cast<int>(s.size()) > w) {
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
-  }
+  return buf;
+}
+
+void dropLeadingZero(std::string& text) {
+  if (text.rfind("0.", 0) == 0) text.erase(0, 1);
+  else if (text.rfind("-0.", 0) == 0) text.erase(1, 1);
+}
+
+std::string fmtFixed(double value, int w, int d) {
+  if (w <= 0) return {};
+  if (!std::isfinite(value)) return std::string(static_cast<std::size_t>(w), '*');
+  std::string s = fixedText(value, d);
+  if (static_cast<int>(s.size()) > w) dropLeadingZero(s);
   if (static_cast<int>(s.size()) > w) return std::string(static_cast<std::size_t>(w), '*');
   return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }

@@ -22,7 +22,14 @@ std::string fmtInt(long long value, int w);
 std::string fmtYear(long long year, int w);
 // The same field appended to `out`.
 void appendInt(std::string& out, long long value, int w);
-// w columns with d digits after the point (d = 0 gives "25." style).
+// w columns with d digits after the point (d = 0 gives "25." style); where
+// the field is too narrow for the zero before the point, it is dropped.
 std::string fmtFixed(double value, int w, int d);
+// The text of a real with d digits after the point, as fmtFixed writes it
+// before it is justified: "25." for d = 0, "0.500" for d = 3.
+std::string fixedText(double value, int d);
+// "0.5" as ".5" and "-0.5" as "-.5", as a narrow field writes them; any
+// other text stays as it is.
+void dropLeadingZero(std::string& text);
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -46,12 +45,8 @@ std::string cruValueField(float x) {
     if (givesBack(field)) return field;
   }
   for (int d = 3; d >= 0; --d) {
-    char text[64];
-    if (d == 0) std::snprintf(text, sizeof text, "%.0f.", static_cast<double>(x));
-    else std::snprintf(text, sizeof text, "%.*f", d, static_cast<double>(x));
-    std::string field = text;
-    if (field.rfind("0.", 0) == 0) field.erase(0, 1);
-    else if (field.rfind("-0.", 0) == 0) field.erase(1, 1);
+    std::string field = platform::fixedText(x, d);
+    platform::dropLeadingZero(field);
     if (field.size() <= static_cast<std::size_t>(INDEX.valueWidth) && givesBack(field))
       return std::string(static_cast<std::size_t>(INDEX.valueWidth) - field.size(), ' ') + field;
   }
