@@ -448,8 +448,15 @@ void numbers(const std::uint8_t* data, std::size_t size) {
       }
       if (i) {
         require(whole && *whole == *i, "integer field '" + field + "' is no such real");
-        for (int w : {1, 4, 6, 8})
-          require(platform::fmtInt(*i, w).size() == static_cast<std::size_t>(w), "integer output width");
+        for (int w : {1, 4, 6, 8, 11}) {
+          const std::string out = platform::fmtInt(*i, w);
+          require(out.size() == static_cast<std::size_t>(w), "integer output width");
+          // A number that fits its field reads back as itself; one that does not is asterisks.
+          if (platform::fitsInt(*i, w))
+            require(platform::readInt(out) == i, "integer output '" + out + "' reads otherwise");
+          else
+            require(out == std::string(static_cast<std::size_t>(w), '*'), "integer too wide shows '" + out + "'");
+        }
       }
       for (int d = 0; d <= 3; ++d) {
         const std::optional<double> r = platform::readReal(field, d);

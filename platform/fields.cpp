@@ -94,25 +94,30 @@ std::optional<double> readReal(std::string_view field, int decimals) {
   return negative ? -v : v;
 }
 
-bool fitsInt(long long value, int w) {
-  // w digits hold up to 10^w - 1; a sign takes one of them.
-  static constexpr unsigned long long TEN[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-                                               10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
-                                               100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-                                               100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
-                                               100000000000000000ULL, 1000000000000000000ULL,
-                                               10000000000000000000ULL};
-  if (w <= 0) return false;
-  if (w >= 20) return true;
-  if (value >= 0) return static_cast<unsigned long long>(value) < TEN[w];
-  return 0ULL - static_cast<unsigned long long>(value) < TEN[w - 1];
-}
+namespace {
+inline void store(char* p, std::uint64_t w, std::size_t n) { std::memcpy(p, &w, n); }
 
-void appendInt(std::string& out, long long value, int w) {
-  if (w <= 0) return;
-  // Digits from the right end of a blank field; a field too narrow is asterisks.
-  char field[32];
-  char* const end = field + sizeof field;
+// n copies of c at p: up to 16 of them in two stores that may overlap.
+inline void fillColumns(char* p, std::size_t n, char c) {
+  const std::uint64_t w = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+  if (n > 16) std::memset(p, c, n);
+  else if (n >= 8) store(p, w, 8), store(p + n - 8, w, 8);
+  else if (n >= 4) store(p, w, 4), store(p + n - 4, w, 4);
+  else if (n >= 2) store(p, w, 2), store(p + n - 2, w, 2);
+  else if (n == 1) *p = c;
+}
+}  // namespace
+
+char* putInt(char* at, long long value, int w) {
+  if (w <= 0) return at;
+  const std::size_t width = static_cast<std::size_t>(w);
+  char* const end = at + width;
+  if (!fitsInt(value, w)) {
+    fillColumns(at, width, '*');
+    return end;
+  }
+  fillColumns(at, width, ' ');
+  // Digits from the right end of the field.
   char* p = end;
   unsigned long long m = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   for (; m > 0xFFFFFFFFULL; m /= 10) *--p = static_cast<char>('0' + m % 10);
@@ -124,26 +129,24 @@ void appendInt(std::string& out, long long value, int w) {
   auto small = static_cast<std::uint32_t>(m);
   for (; small >= 100; small /= 100) {
     const std::uint32_t two = small % 100;
-    *--p = PAIRS[2 * two + 1];
-    *--p = PAIRS[2 * two];
+    p -= 2;
+    std::memcpy(p, PAIRS + 2 * two, 2);
   }
   if (small >= 10) {
-    *--p = PAIRS[2 * small + 1];
-    *--p = PAIRS[2 * small];
+    p -= 2;
+    std::memcpy(p, PAIRS + 2 * small, 2);
   } else {
     *--p = static_cast<char>('0' + small);
   }
   if (value < 0) *--p = '-';
-  const std::size_t n = static_cast<std::size_t>(end - p), width = static_cast<std::size_t>(w);
-  if (n > width) {
-    out.append(width, '*');
-  } else if (width <= sizeof field) {
-    for (char* b = end - width; b < p; ++b) *b = ' ';
-    out.append(end - width, width);
-  } else {
-    out.append(width - n, ' ');
-    out.append(p, n);
-  }
+  return end;
+}
+
+void appendInt(std::string& out, long long value, int w) {
+  if (w <= 0) return;
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w));
+  putInt(out.data() + at, value, w);
 }
 
 std::string fmtInt(long long value, int w) {

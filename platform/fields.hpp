@@ -13,7 +13,19 @@ std::optional<int> readInt(std::string_view field);
 std::optional<double> readReal(std::string_view field, int decimals);
 
 // True when the number's digits and sign take at most w columns.
-bool fitsInt(long long value, int w);
+inline bool fitsInt(long long value, int w) {
+  // w digits hold up to 10^w - 1; a sign takes one of them.
+  static constexpr unsigned long long TEN[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                                               10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                                               100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                               100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                                               100000000000000000ULL, 1000000000000000000ULL,
+                                               10000000000000000000ULL};
+  if (w <= 0) return false;
+  if (w >= 20) return true;
+  if (value >= 0) return static_cast<unsigned long long>(value) < TEN[w];
+  return 0ULL - static_cast<unsigned long long>(value) < TEN[w - 1];
+}
 // Fixed-column output, right-justified in w columns; a number too wide for its
 // field (see fitsInt) shows as w asterisks.
 std::string fmtInt(long long value, int w);
@@ -22,6 +34,8 @@ std::string fmtInt(long long value, int w);
 std::string fmtYear(long long year, int w);
 // The same field appended to `out`.
 void appendInt(std::string& out, long long value, int w);
+// The same field written over the w characters at `at`; returns at + w.
+char* putInt(char* at, long long value, int w);
 // w columns with d digits after the point (d = 0 gives "25." style); where
 // the field is too narrow for the zero before the point, it is dropped.
 std::string fmtFixed(double value, int w, int d);

@@ -1,9 +1,12 @@
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "platform/fields.hpp"
+#include "platform/runend.hpp"
 #include "platform/textunit.hpp"
 #include "series/layouts.hpp"
 #include "series/readers.hpp"
@@ -17,14 +20,13 @@ namespace {
 using layout::FIELDS;
 using layout::INDEX;
 using layout::MEASUREMENT;
-using platform::appendInt;
 using platform::fitsInt;
 
 // A value times `scale` in single precision, to the nearest integer, halves
 // away from zero. What cannot be an integer shows as asterisks in any field.
 long long scaled(float x, float scale) {
   const float p = x * scale;
-  if (!std::isfinite(p) || std::fabs(p) > 1e15f) return LLONG_MAX;
+  if (!(std::fabs(p) <= 1e15f)) return LLONG_MAX;  // too large, infinite or no number
   // Below 2^50 a half added in double is exact, and the cast cuts toward zero.
   return static_cast<long long>(static_cast<double>(p) + (p < 0.0f ? -0.5 : 0.5));
 }
@@ -60,22 +62,44 @@ std::string cruValueField(float x) {
 // its field and reads back as itself).
 class LineText {
  public:
-  void begin(std::string_view id) { line_.assign(id); }
-  void year(long long y, int w) { appendInt(line_, y, w); }
-  void value(long long v, int w, int, bool) { appendInt(line_, v, w); }
-  void valueText(std::string_view field, int, bool) { line_ += field; }
-  void count(long long c, int w, int) { appendInt(line_, c, w); }
-  void filler(long long v, int w) { appendInt(line_, v, w); }
-  void text(std::string_view s) { line_ += s; }
+  void begin(std::string_view id) {
+    n_ = 0;
+    text(id);
+  }
+  void year(long long y, int w) { number(y, w); }
+  void value(long long v, int w, int, bool) { number(v, w); }
+  void valueText(std::string_view field, int, bool) { text(field); }
+  void count(long long c, int w, int) { number(c, w); }
+  void filler(long long v, int w) { number(v, w); }
+  void text(std::string_view s) {
+    room(s.size());
+    std::memcpy(line_.data() + n_, s.data(), s.size());
+    n_ += s.size();
+  }
 
  protected:
-  std::string line_;
+  void number(long long v, int w) {
+    if (w <= 0) return;
+    room(static_cast<std::size_t>(w));
+    platform::putInt(line_.data() + n_, v, w);
+    n_ += static_cast<std::size_t>(w);
+  }
+  std::string_view line() const { return {line_.data(), n_}; }
+
+ private:
+  // Every line of the layouts is shorter than the room it has.
+  void room(std::size_t more) const {
+    if (n_ + more > line_.size())
+      platform::boundsFault("line text", static_cast<long>(n_ + more), static_cast<long>(line_.size()));
+  }
+  std::array<char, 128> line_;  // the line is its first n_ characters
+  std::size_t n_ = 0;
 };
 
 class LineSink : public LineText {
  public:
   explicit LineSink(platform::TextUnit& out) : out_(out) {}
-  void end() { out_.writeLine(line_); }
+  void end() { out_.writeLine(line()); }
 
  private:
   platform::TextUnit& out_;
@@ -86,27 +110,45 @@ class FitSink : public LineText {
   // `lineType` "MR" or "IR": the type that the Tucson reader must find in every
   // line; empty for the CRU layout, whose reader takes its lines by their slots.
   FitSink(const Field<8>& ID, int IFY, const float* X, std::string_view lineType, const UnfitReport& report)
-      : ID_(ID), IFY_(IFY), X_(X), type_(lineType), report_(report) {}
+      : ID_(ID), IFY_(IFY), X_(X), type_(lineType), report_(report) {
+    if (type_ == "MR") lay_ = &MEASUREMENT;
+    if (type_ == "IR") lay_ = &INDEX;
+  }
   void begin(std::string_view id) {
     LineText::begin(id);
     if (lines_ == 0) firstId_ = id;
   }
+  // The year decides whether the line must be read back: only one whose year
+  // takes columns from the identifier, or whose identifier holds a "-" where
+  // the reader looks for the sign of such a year. Any other line reads back
+  // as itself, as its numbers fit: the reader takes its identifier and year
+  // from their usual columns, and its type stays (a measurement line leaves
+  // the columns after its fields blank, an index line fills them). Such a
+  // line needs no text.
   void year(long long y, int w) {
-    LineText::year(y, w);
+    readBack_ = lay_ != nullptr && (w != lay_->year.width || in(line(), lay_->signOf(1)) == "-" ||
+                                    in(line(), lay_->signOf(2)) == "-");
+    if (readBack_) LineText::year(y, w);
     year_ = y;
     if (!fitsInt(y, w)) unfit(static_cast<int>(y), "the year");
   }
   void value(long long v, int w, int i, bool holds) {
-    LineText::value(v, w, i, holds);
+    if (readBack_) LineText::value(v, w, i, holds);
     if (!holds) unfit(IFY_ + i, "the value " + shownValue(X_[i]));
   }
   void valueText(std::string_view field, int i, bool holds) {
-    LineText::valueText(field, i, holds);
+    if (readBack_) LineText::valueText(field, i, holds);
     if (!holds) unfit(IFY_ + i, "the value " + shownValue(X_[i]));
   }
   void count(long long c, int w, int i) {
-    LineText::count(c, w, i);
+    if (readBack_) LineText::count(c, w, i);
     if (!fitsInt(c, w)) unfit(IFY_ + i, "the sample count " + std::to_string(c));
+  }
+  void filler(long long v, int w) {
+    if (readBack_) LineText::filler(v, w);
+  }
+  void text(std::string_view s) {
+    if (readBack_) LineText::text(s);
   }
   // A line whose numbers all fit must read back as a data line of its type, the
   // first one with the identifier and year written: a "-" of the identifier
@@ -114,7 +156,7 @@ class FitSink : public LineText {
   // make the line text.
   void end() {
     const bool first = lines_++ == 0;
-    if (fits_ && !idNamed_) {
+    if (fits_ && readBack_ && !idNamed_) {
       const ReadsBack r = readsBack(first);
       if (r == ReadsBack::No) nameIdentifier(year_);
       if (r == ReadsBack::WithNextLine) firstNeedsNext_ = true;
@@ -136,10 +178,9 @@ class FitSink : public LineText {
   // reads back through its usual columns where its year is the one due, and a
   // series' first line where the next line is its next decade in those columns.
   ReadsBack readsBack(bool first) const {
-    if (type_.empty()) return ReadsBack::Yes;
-    const Field<80> line(line_);
+    const Field<80> text(line());
     Field<2> type(type_);
-    const std::optional<DataLine> d = tucsonDataLine(line, type);
+    const std::optional<DataLine> d = tucsonDataLine(text, type);
     if (!d || !type.sameText(type_)) return ReadsBack::No;
     if (d->year == year_) return !first || d->id == Field<8>(firstId_) ? ReadsBack::Yes : ReadsBack::No;
     if (!d->usual || d->usual->second != year_) return ReadsBack::No;
@@ -155,11 +196,13 @@ class FitSink : public LineText {
   int IFY_;
   const float* X_;
   std::string_view type_;
+  const layout::Tucson* lay_ = nullptr;  // the layout of a Tucson line type; none for CRU
   const UnfitReport& report_;
   std::string firstId_;  // the identifier as the first line holds it
   long long year_ = 0;   // the year of the line at hand
   int lines_ = 0;
   bool fits_ = true;     // every number of the line at hand fits
+  bool readBack_ = false;  // the line at hand must be read back
   bool idNamed_ = false;
   bool firstNeedsNext_ = false;  // the first line reads back only if another line follows it
 };
