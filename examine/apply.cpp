@@ -134,8 +134,11 @@ Applied applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, 
   return Applied::Carried;
 }
 
-Applied carryCorrection(SeriesTable& t, float* work, float* serbuf) {
-  return applyCorrection(t, std::exchange(correction(), CorrectionRecord{}), work, serbuf);
+Applied carryCorrection(SeriesTable& t, float* work, float* serbuf, SeriesToCheck* changed) {
+  const CorrectionRecord c = std::exchange(correction(), CorrectionRecord{});
+  const Applied a = applyCorrection(t, c, work, serbuf);
+  if (a == Applied::Carried && changed != nullptr) changed->mark(c.ICOL);
+  return a;
 }
 
 }  // namespace ringex

@@ -2,6 +2,7 @@
 
 #include "examine/rings.hpp"
 #include "series/blocks.hpp"
+#include "series/writefit.hpp"
 
 namespace ringex {
 
@@ -15,7 +16,9 @@ enum class Applied {
 // XALL and XRAW and its years in IYRS. `work` and `serbuf` hold MAXYR + 1 values.
 Applied applyCorrection(SeriesTable& t, const CorrectionRecord& c, float* work, float* serbuf);
 // Takes the correction that the examination handed back, if any, and carries
-// it into the table: the record is empty afterwards.
-Applied carryCorrection(SeriesTable& t, float* work, float* serbuf);
+// it into the table: the record is empty afterwards. The series it changes is
+// marked in `changed`, where given, for the check before the corrected file
+// is written.
+Applied carryCorrection(SeriesTable& t, float* work, float* serbuf, SeriesToCheck* changed = nullptr);
 
 }  // namespace ringex

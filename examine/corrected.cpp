@@ -48,8 +48,8 @@ void checkPlotFile(const std::string& name) {
     platform::fail(" *** Cannot create the plot file " + name + ": " + r.why);
 }
 
-bool writeCorrectedFile(SeriesTable& t, const std::string& name) {
-  checkCorrectedFits(t);
+bool writeCorrectedFile(SeriesTable& t, const std::string& name, const SeriesToCheck& which) {
+  checkCorrectedFits(t, which);
   platform::TextUnit& out = platform::unit(COR_UNIT);
   // Written to a temporary file and renamed onto the name only when whole: an
   // earlier file of that name stands until then, a link there is replaced.

@@ -4,6 +4,7 @@
 
 #include "series/blocks.hpp"
 #include "series/field.hpp"
+#include "series/writefit.hpp"
 
 namespace ringex {
 
@@ -65,8 +66,9 @@ void checkPlotFile(const std::string& name);
 // Creates the corrected file `name` on unit 12 and writes every series of the
 // table. False, after saying why, when the file could not take the name or be
 // written whole: an older file stands as it was, and another name may do.
-// Values that the file cannot hold end the run.
-bool writeCorrectedFile(SeriesTable& t, const std::string& name);
+// Values that the file cannot hold end the run: those of the series that
+// `which` names, every series unless it names fewer.
+bool writeCorrectedFile(SeriesTable& t, const std::string& name, const SeriesToCheck& which = SeriesToCheck::every());
 
 // The insertions and deletions carried into the series table in this run.
 int& correctionsCarried();

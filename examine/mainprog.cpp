@@ -359,6 +359,8 @@ void MAIN() {
   t.XRAW = t.XALL;
   // What would keep the corrected file from being written is told before any work.
   checkTheStart(t, FNAME);
+  // The series that carried corrections change: the end checks them again.
+  SeriesToCheck changed = SeriesToCheck::marked();
   splinePrompt(t);
 
   for (;;) {
@@ -369,11 +371,11 @@ void MAIN() {
     con().readLine();
     EXAMIN(FNAME, "DATA FILE", "YEARS", t.UNITS);
     // An insertion or deletion that the examination handed back goes into the table.
-    if (carryCorrection(t, WORK().data(), SERBUF().data()) == Applied::Carried) ++correctionsCarried();
+    if (carryCorrection(t, WORK().data(), SERBUF().data(), &changed) == Applied::Carried) ++correctionsCarried();
   }
   // A name that does not take the file asks for another: the session's work is not lost.
   std::string COR = correctedName(FNAME);
-  while (!writeCorrectedFile(t, COR)) {
+  while (!writeCorrectedFile(t, COR, changed)) {
     const std::optional<std::string> other = askCorrectedName();
     if (!other) farewell(1);
     COR = *other;

@@ -31,11 +31,11 @@ void seriesUnfit(const Field<2>& DTYPE, const Field<8>& ID, int IFY, int N, cons
   TRRW_unfit(ID, IFY, N, X, nullptr, writeCode(DTYPE), report);
 }
 
-void checkCorrectedFits(const SeriesTable& t) {
+void checkCorrectedFits(const SeriesTable& t, const SeriesToCheck& which) {
   int numbers = 0, identifiers = 0;
   for (int j = 1; j <= t.NC; ++j) {
     const int N = t.length(j);
-    if (N < 0) continue;
+    if (N < 0 || !which.includes(j)) continue;
     if (t.offset(j) < 0 || t.offset(j) + N > MAXYR) platform::boundsFault("table row", t.offset(j) + N, MAXYR);
     seriesUnfit(t.DTYPE, t.IDS(j), t.IYRS.first(j), N, t.raw(j), [&](int year, const std::string& what) {
       platform::con().line(" *** Series " + t.IDS(j).trimmed() + ", year " + std::to_string(year) + ": " + what +

@@ -33,9 +33,25 @@ void seriesUnfit(const Field<2>& DTYPE, const Field<8>& ID, int IFY, int N, cons
 // A value as the console names it: the shortest text that reads back as it.
 std::string shownValue(float v);
 
-// Before the corrected file is created: every series of the table checked
-// against the columns of its writer. Each number that does not fit is named
+// The series of a table that the corrected file's check looks at: every one,
+// or those marked. After a check of every series, only a series that has
+// changed since needs another look.
+class SeriesToCheck {
+ public:
+  static SeriesToCheck every() { return SeriesToCheck(true); }
+  static SeriesToCheck marked() { return SeriesToCheck(false); }
+  void mark(int j) { marks_(j) = true; }
+  bool includes(int j) const { return every_ || marks_(j); }
+
+ private:
+  explicit SeriesToCheck(bool every) : every_(every) {}
+  bool every_;
+  Vec<bool, MAXSER> marks_;  // by column of the table
+};
+
+// Before the corrected file is created: the series of the table checked
+// against the columns of their writer. Each number that does not fit is named
 // with its series and year, and then the run ends without a corrected file.
-void checkCorrectedFits(const SeriesTable& t);
+void checkCorrectedFits(const SeriesTable& t, const SeriesToCheck& which = SeriesToCheck::every());
 
 }  // namespace ringex
