@@ -36,7 +36,14 @@ Grid& Grid::operator=(const Grid& o) {
 
 Grid::~Grid() { std::free(v_); }
 
-void Grid::fill(float value) { std::fill(v_, v_ + CELLS, value); }
+// A block of the value stored again and again: a few wide stores a block.
+void Grid::fill(float value) {
+  constexpr std::size_t BLOCK = 16;
+  static_assert(CELLS % BLOCK == 0);
+  float block[BLOCK];
+  std::fill(block, block + BLOCK, value);
+  for (std::size_t i = 0; i < CELLS; i += BLOCK) std::memcpy(v_ + i, block, sizeof block);
+}
 
 bool Grid::operator==(const Grid& o) const { return std::equal(v_, v_ + CELLS, o.v_); }
 
