@@ -9,9 +9,12 @@
 2. The spline pass alone over the 400 series (BUILD_DIR/ringex_bench) against
    scipy's make_smoothing_spline on the same values, lam = 1/(2p).
 
-Each time is the fastest of RUNS runs. Targets: whole run within 0.5 s and
-within 20 times `wc -l`, peak memory below 40 MB, spline pass at least 50
-times faster than scipy's.
+Each time is the fastest of RUNS runs. Targets of the whole run, each beside
+`wc -l` in the same run: at most 10 times `wc -l`; faster than before the
+unit read a line at a time and the end looked again only at the series
+that corrections changed (33 times `wc -l` then, 0.147 s); peak memory as
+before (17.6 MB then), at most 18 MB. The spline pass: at least 50 times
+faster than scipy's.
 """
 import math
 import os
@@ -23,6 +26,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERIES, YEARS = 400, 2000
 SCIPY_RUNS = 3
+WC_TIMES = 10         # the whole run: at most this many times wc -l
+BEFORE_WC_TIMES = 33  # the whole run before, in times wc -l: faster than that
+PEAK_MB = 18          # peak memory of the whole run, as before
+SPLINE_TIMES = 50     # the spline pass: at least this many times faster than scipy's
 
 
 def measured(argv, cwd, stdin, runs):
@@ -113,11 +120,13 @@ def main():
     print("  %-44s %9s %12s" % ("", "time", "peak memory"))
     print("  %-44s %8.3fs %9.1f MB" % ("ringex: confirm, spline, pick nothing, write", whole, whole_peak))
     print("  %-44s %8.3fs %9.1f MB" % ("wc -l on the same file", wc, wc_peak))
-    print("  whole run %.3fs (target 0.5 s: %s), %.1f times wc -l (target 20: %s), peak %.1f MB (target 40 MB: %s)"
-          % (whole, verdict(whole <= 0.5), whole / wc, verdict(whole <= 20 * wc), whole_peak,
-             verdict(whole_peak < 40)))
-    print("  spline pass over %d series: ringex %.4fs, scipy make_smoothing_spline %.4fs: %.0f times faster (target 50: %s)"
-          % (count, ours, theirs, theirs / ours, verdict(theirs >= 50 * ours)))
+    print("  targets: the whole run at most %d times wc -l, faster than before (%d times wc -l), peak memory at most"
+          " %d MB; the spline pass at least %d times faster than scipy's" % (WC_TIMES, BEFORE_WC_TIMES, PEAK_MB, SPLINE_TIMES))
+    print("  whole run %.3fs: %.1f times wc -l (target %d: %s; before %d: %s), peak %.1f MB (target %d MB: %s)"
+          % (whole, whole / wc, WC_TIMES, verdict(whole <= WC_TIMES * wc), BEFORE_WC_TIMES,
+             verdict(whole < BEFORE_WC_TIMES * wc), whole_peak, PEAK_MB, verdict(whole_peak <= PEAK_MB)))
+    print("  spline pass over %d series: ringex %.4fs, scipy make_smoothing_spline %.4fs: %.0f times faster (target %d: %s)"
+          % (count, ours, theirs, theirs / ours, SPLINE_TIMES, verdict(theirs >= SPLINE_TIMES * ours)))
 
 
 if __name__ == "__main__":
