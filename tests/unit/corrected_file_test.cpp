@@ -17,6 +17,7 @@
 #include "series/writefit.hpp"
 #include "support/folder.hpp"
 #include "support/readback.hpp"
+#include "support/scripted.hpp"
 #include "support/session.hpp"
 #include "support/steps.hpp"
 #include "support/sites.hpp"
@@ -359,6 +360,36 @@ TEST(CorrectedFileColumns, EveryNumberThatItsFieldCannotHoldIsNamed) {
       {"compact: a first year of nine digits", "CD", -10000000, {1.0f}, {0}, {{-10000000, "the year"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(unfit(c.code, c.ify, c.x, c.nsamp), c.found) << c.what;
+}
+
+TEST(CorrectedFileColumns, BeforeTheFileIsWrittenOnlyTheSeriesThatCorrectionsChangedAreLookedAtAgain) {
+  // The rest stood the check at the start and have not changed since.
+  static ringex::SeriesTable t;
+  t.DTYPE = "MR";
+  t.NC = 2;
+  t.IDS(1) = "FITS";
+  t.IDS(2) = "WIDE";
+  for (int j = 1; j <= 3; ++j) {
+    t.IYRS.first(j) = 1900;
+    t.IYRS.last(j) = 1902;
+  }
+  for (int i = 1; i <= 3; ++i) t.XRAW(i, 1) = t.XRAW(i, 2) = 1.0f;
+  t.XRAW(2, 2) = 1234.5f;
+  ringex::SeriesToCheck changed = ringex::SeriesToCheck::marked();
+  testing_support::ScriptedConsole sc;
+  const auto check = [&] { return testing_support::runEnd([&] { ringex::checkCorrectedFits(t, changed); }); };
+  EXPECT_FALSE(check());
+  changed.mark(1);
+  EXPECT_FALSE(check());
+  EXPECT_EQ(sc.transcript(), "");
+  changed.mark(2);
+  const auto end = check();
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 1);
+  EXPECT_EQ(splitLines(sc.transcript()),
+            (std::vector<std::string>{
+                " *** Series WIDE, year 1901: the value 1234.5 does not fit the columns of the corrected file",
+                " *** No corrected file is written: 1 number does not fit its layout", ""}));
 }
 
 TEST(CorrectedFileColumns, WhatPassesTheCheckReadsBackAsWritten) {
