@@ -31,8 +31,12 @@ class Squeezed {
   std::size_t i_ = 0;
 };
 
-// The general case of readInt: blanks anywhere in the field count as nothing.
-std::optional<int> readIntWithBlanks(const char* p, const char* end) {
+}  // namespace
+
+std::optional<int> readIntWithBlanks(std::string_view field) {
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p < end && *p == ' ') ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
   long long v = 0;
@@ -46,28 +50,6 @@ std::optional<int> readIntWithBlanks(const char* p, const char* end) {
   if (negative) v = -v;
   if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) return std::nullopt;
   return static_cast<int>(v);
-}
-}  // namespace
-
-std::optional<int> readInt(std::string_view field) {
-  const char* p = field.data();
-  const char* const end = p + field.size();
-  while (p < end && *p == ' ') ++p;
-  // The usual field: leading blanks, then a sign or not and up to nine digits
-  // to its end.
-  const char* q = p;
-  const bool negative = q < end && *q == '-';
-  if (q < end && (*q == '+' || *q == '-')) ++q;
-  if (end - q <= 9) {
-    int v = 0;
-    for (; q < end; ++q) {
-      const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*q)) - unsigned{'0'};
-      if (d > 9) break;
-      v = v * 10 + static_cast<int>(d);
-    }
-    if (q == end) return negative ? -v : v;
-  }
-  return readIntWithBlanks(p, end);
 }
 
 std::optional<double> readReal(std::string_view field, int decimals) {

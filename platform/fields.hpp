@@ -5,10 +5,31 @@
 
 namespace platform {
 
+// The general case of readInt.
+std::optional<int> readIntWithBlanks(std::string_view field);
+
 // Fixed-column input. Blanks anywhere in a field count as nothing; an all-blank
 // field reads as 0. Any other character than an optional leading sign, digits
-// and (for reals) one point makes the read fail.
-std::optional<int> readInt(std::string_view field);
+// and (for reals) one point makes the read fail. The usual field (leading
+// blanks, then a sign or not and up to nine digits to its end) is read where
+// it is called, without a call for each field of a line.
+inline std::optional<int> readInt(std::string_view field) {
+  const char* p = field.data();
+  const char* const end = p + field.size();
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  if (end - p <= 9) {
+    int v = 0;
+    for (; p < end; ++p) {
+      const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - unsigned{'0'};
+      if (d > 9) break;
+      v = v * 10 + static_cast<int>(d);
+    }
+    if (p == end) return negative ? -v : v;
+  }
+  return readIntWithBlanks(field);
+}
 // A real with `decimals` implied decimal places; a written point overrides them.
 std::optional<double> readReal(std::string_view field, int decimals);
 
