@@ -46,27 +46,27 @@ void LineCook::expandTab() {
 
 // Characters that are neither carriage returns nor tabs: stored as far as the
 // kept columns, the rest only looked at.
-void LineCook::plain(const char* p, std::size_t n) {
+void LineCook::appendPlain(const char* p, std::size_t n) {
   const std::size_t room = keep_ - std::min(keep_, out_.size());
   const std::size_t kept = std::min(room, n);
   out_.append(p, kept);
   for (std::size_t i = kept; i < n && !cut_; ++i) cut_ = p[i] != ' ';
 }
 
-// The runs between carriage returns (where `crs` says there may be any) and
-// tabs go in whole; once the kept columns are full and a character other
-// than a blank was passed over, nothing further changes the line.
-void LineCook::appendRuns(const char* p, std::size_t n, bool crs) {
+// The runs between carriage returns and tabs go in whole; once the kept
+// columns are full and a character other than a blank was passed over,
+// nothing further changes the line.
+void LineCook::append(const char* p, std::size_t n) {
   const auto full = [this] { return cut_ && out_.size() >= keep_; };
   if (n == 0 || full()) return;
   const auto next = [p, n](std::size_t from, char c) {
     const void* at = std::memchr(p + from, c, n - from);
     return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - p) : n;
   };
-  std::size_t i = 0, cr = crs ? next(0, '\r') : n, tab = next(0, '\t');
+  std::size_t i = 0, cr = next(0, '\r'), tab = next(0, '\t');
   for (;;) {
     const std::size_t q = std::min(cr, tab);
-    plain(p + i, q - i);
+    appendPlain(p + i, q - i);
     if (q == n || full()) return;
     put(p[q]);
     i = q + 1;
@@ -74,10 +74,6 @@ void LineCook::appendRuns(const char* p, std::size_t n, bool crs) {
     else tab = next(i, '\t');
   }
 }
-
-void LineCook::append(const char* p, std::size_t n) { appendRuns(p, n, true); }
-
-void LineCook::appendWithoutCr(const char* p, std::size_t n) { appendRuns(p, n, false); }
 
 std::string cookLine(std::string_view raw) {
   std::string out;

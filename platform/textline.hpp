@@ -34,14 +34,12 @@ class LineCook {
   }
   // The same for a run of characters.
   void append(const char* p, std::size_t n);
-  // The same for a run that holds no carriage return.
-  void appendWithoutCr(const char* p, std::size_t n);
+  // The same for a run that holds neither a carriage return nor a tab.
+  void appendPlain(const char* p, std::size_t n);
   bool cut() const { return cut_; }
 
  private:
-  void appendRuns(const char* p, std::size_t n, bool crs);
   void expandTab();
-  void plain(const char* p, std::size_t n);
 
   std::string& out_;
   std::size_t keep_;

@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -194,10 +198,34 @@ void TextUnit::moveTo(long at) {
   pos_ = len_ = 0;
 }
 
+namespace {
+
+// Where the first line feed, carriage return or tab of the n bytes at p
+// stands; n when there is none. Sixteen bytes at a time where the processor
+// compares them side by side.
+std::size_t breakOrTab(const char* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'), tab = _mm_set1_epi8('\t');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(ends, _mm_cmpeq_epi8(v, tab)));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == '\n' || p[i] == '\r' || p[i] == '\t') return i;
+  return n;
+}
+
+}  // namespace
+
 // A line ends at a line feed, or at a carriage return that no line feed
 // follows: CR LF and CR CR LF are one line end each, a CR alone is one (the
 // line ends of older files), so that CR CR X holds an empty line. The line
-// is taken from the buffer a run of characters at a time.
+// is taken from the buffer a run of characters at a time, up to its end or a
+// tab.
 Rd TextUnit::readLine(std::string& line) {
   line.clear();
   cut_ = false;
@@ -217,22 +245,17 @@ Rd TextUnit::readLine(std::string& line) {
     }
     any = true;
     const char* const p = iobuf_.data() + pos_;
-    const std::size_t n = len_ - pos_;
-    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', n));
-    const std::size_t upTo = lf != nullptr ? static_cast<std::size_t>(lf - p) : n;
-    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', upTo));
-    if (cr != nullptr) {
-      cook.appendWithoutCr(p, static_cast<std::size_t>(cr - p));
-      pos_ += static_cast<std::size_t>(cr - p) + 1;
-      if (!endAtCarriageReturn()) return failed(errno_);
-      break;
+    const std::size_t k = breakOrTab(p, len_ - pos_);
+    cook.appendPlain(p, k);
+    pos_ += k;
+    if (pos_ == len_) continue;
+    const char c = iobuf_[pos_++];
+    if (c == '\t') {
+      cook.put(c);
+      continue;
     }
-    cook.appendWithoutCr(p, upTo);
-    if (lf != nullptr) {
-      pos_ += upTo + 1;
-      break;
-    }
-    pos_ = len_;
+    if (c == '\r' && !endAtCarriageReturn()) return failed(errno_);
+    break;
   }
   cut_ = cook.cut();
   ++lineNo_;
