@@ -40,7 +40,7 @@ struct SelectionBlock {
   Vec<int, MAXSER + 1> IFIRST;    // entry NSEL+1: the selection's first year
   Vec<int, MAXSER + 1> ILAST;     // entry NSEL+1: the selection's last year
   Vec<int, MAXSER> ISEL;          // column of the series table that each pick came from
-  Grid XSEL;                      // pick k in column k, year y in row(y)
+  LazyGrid XSEL;                  // pick k in column k, year y in row(y); made at the first selection
 
   // The selection's year axis: its earliest first year (row 1) and latest last year.
   int& axisFirst() { return IFIRST(NSEL + 1); }

@@ -45,6 +45,14 @@ void Grid::fill(float value) {
   for (std::size_t i = 0; i < CELLS; i += BLOCK) std::memcpy(v_ + i, block, sizeof block);
 }
 
+Grid& LazyGrid::grid() const {
+  if (!g_) {
+    g_ = std::make_unique<Grid>();
+    if (pending_ != MISSING) g_->fill(pending_);
+  }
+  return *g_;
+}
+
 bool Grid::operator==(const Grid& o) const { return std::equal(v_, v_ + CELLS, o.v_); }
 
 }  // namespace ringex

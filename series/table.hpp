@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <memory>
 
 #include "platform/runend.hpp"
 #include "series/field.hpp"
@@ -60,6 +61,24 @@ class Grid {
     return static_cast<std::size_t>(col - 1) * MAXYR + static_cast<std::size_t>(row - 1);
   }
   float* v_;
+};
+
+// A table that takes its block when it is first used: until then it stands
+// filled with the value of its last fill, so that a run that never uses it
+// never touches its memory.
+class LazyGrid {
+ public:
+  float& operator()(int row, int col) { return grid()(row, col); }
+  float operator()(int row, int col) const { return grid()(row, col); }
+  void fill(float value) {
+    if (g_) g_->fill(value);
+    else pending_ = value;
+  }
+
+ private:
+  Grid& grid() const;
+  mutable std::unique_ptr<Grid> g_;
+  float pending_ = MISSING;  // the fill that the block takes when it is made
 };
 
 // First (j = 1) and last (j = 2) year of every series, with one entry more for

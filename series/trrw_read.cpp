@@ -62,7 +62,10 @@ class PlacedYears {
     base_ = year;
     lo_ = year;
     hi_ = year - 1;
+    nothing_ = 0;
   }
+  // Whether a year may hold nothing: a blank field or a gap was placed.
+  bool mayHoldNothing() const { return nothing_ > 0; }
   bool empty() const { return hi_ < lo_; }
   int first() const { return lo_; }
   int last() const { return hi_; }
@@ -97,13 +100,25 @@ class PlacedYears {
   // Year `y` holds `h`; the years between it and the series hold nothing, from
   // line `line`. Nothing never takes the place of what a year holds.
   void put(int y, Holds h, float v, long line, Empty why = Empty::Blank) {
+    if (h == Holds::Nothing) ++nothing_;
+    // The usual case: the year after the series' last one.
+    if (y == hi_ + 1 && !empty()) {
+      if (Year* c = cell(y)) {
+        *c = {h, why, v, line};
+        hi_ = y;
+        return;
+      }
+    }
     const Year gap{Holds::Nothing, Empty::Gap, MISSING, line};
+    const long long before = count();
     if (empty()) {
       lo_ = hi_ = y;
       set(y, gap);
     }
     while (hi_ < y) set(++hi_, gap);
     while (lo_ > y) set(--lo_, gap);
+    // The years new to the series but `y` hold nothing.
+    if (count() - before > 1) nothing_ += static_cast<long>(count() - before - 1);
     if (h == Holds::Nothing && holds(y) != Holds::Nothing) return;
     set(y, {h, why, v, line});
   }
@@ -122,12 +137,14 @@ class PlacedYears {
     const long long i = static_cast<long long>(y) - base_ + BEFORE;
     return i >= 0 && i < ROOM ? &years_[static_cast<std::size_t>(i)] : nullptr;
   }
+  Year* cell(int y) { return const_cast<Year*>(static_cast<const PlacedYears*>(this)->cell(y)); }
   void set(int y, const Year& c) {
     const long long i = static_cast<long long>(y) - base_ + BEFORE;
     if (i >= 0 && i < ROOM) years_[static_cast<std::size_t>(i)] = c;
   }
 
   int base_ = 0, lo_ = 0, hi_ = -1;
+  long nothing_ = 0;  // blank fields and gaps placed
   std::array<Year, ROOM> years_{};
 };
 
@@ -437,7 +454,7 @@ class TucsonSeries {
     }
     for (const long line : after_) all.push_back({line, "the values after its end marker are not read"});
     // Runs of years holding nothing, each with the line it comes from.
-    for (int y = years_.first(); y <= years_.last();) {
+    for (int y = years_.first(); years_.mayHoldNothing() && y <= years_.last();) {
       if (years_.holds(y) != Holds::Nothing) {
         ++y;
         continue;
@@ -529,7 +546,6 @@ ReadReport TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int I
   bool held = false;  // `line` holds the line on which the next series begins
   for (;;) {
     if (!held) {
-      BLANK(line);
       if (!platform::nextLine(u, raw)) {
         // An index series ends where its lines end; any other series read so
         // far has no end: it is lost, and READALL says so.

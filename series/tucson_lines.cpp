@@ -30,8 +30,9 @@ bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::stri
 // measurement fields hold anything; with those eleven columns blank it is a
 // measurement line; otherwise the type of the line before holds.
 void lineType(const Field<80>& line, Field<2>& CTYPE) {
+  const char* c = line.view().data();
   for (int k = 1; k <= FIELDS + 1; ++k) {
-    if (in(line, layout::typeTestCol(k)) != " ") {
+    if (c[layout::typeTestCol(k).from - 1] != ' ') {
       if (!allBlank(in(line, layout::AFTER_MEASUREMENTS))) CTYPE = "IR";
       return;
     }
@@ -63,16 +64,49 @@ bool readIdYear(const Field<80>& line, const layout::Tucson& lay, DataLine& d) {
   return true;
 }
 
-std::optional<DataLine> dataLine(const Field<80>& line, const layout::Tucson& lay) {
+// A field of W columns of the usual shape (blanks, then a sign or not and
+// digits up to its end, or blanks alone), read as readInt reads it; false for
+// any other field, which readInt takes. W is known as the code is made, so
+// that each field is read without a loop to run.
+template <int W>
+[[gnu::always_inline]] inline bool usualField(const char* p, int& value, bool& blank) {
+  static_assert(W <= 9);
+  int i = 0;
+  while (i < W && p[i] == ' ') ++i;
+  blank = i == W;
+  const bool negative = !blank && p[i] == '-';
+  if (!blank && (negative || p[i] == '+')) ++i;
+  int v = 0;
+  for (; i < W; ++i) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - unsigned{'0'};
+    if (d > 9) return false;
+    v = v * 10 + static_cast<int>(d);
+  }
+  value = negative ? -v : v;
+  return true;
+}
+
+// The fields of a line in the layout LAY, whose columns are known as the
+// code is made.
+template <const layout::Tucson& LAY>
+std::optional<DataLine> dataLine(const Field<80>& line) {
   DataLine d;
-  if (!readIdYear(line, lay, d)) return std::nullopt;
+  if (!readIdYear(line, LAY, d)) return std::nullopt;
+  const char* c = line.view().data();
   for (int k = 1; k <= FIELDS; ++k) {
-    const std::string_view field = in(line, lay.value(k));
-    std::optional<int> value = readInt(field);
-    if (!value) return std::nullopt;
-    if (lay.countWidth > 0 && !readInt(in(line, lay.count(k)))) return std::nullopt;
-    d.value[static_cast<std::size_t>(k)] = *value;
-    d.blank[static_cast<std::size_t>(k)] = allBlank(field);
+    constexpr int w = LAY.valueWidth;
+    int& value = d.value[static_cast<std::size_t>(k)];
+    bool& blank = d.blank[static_cast<std::size_t>(k)];
+    if (!usualField<w>(c + LAY.value(k).from - 1, value, blank)) {
+      const std::string_view field = in(line, LAY.value(k));
+      const std::optional<int> v = readInt(field);
+      if (!v) return std::nullopt;
+      value = *v;
+      blank = allBlank(field);
+    }
+    if constexpr (LAY.countWidth > 0) {
+      if (!readInt(in(line, LAY.count(k)))) return std::nullopt;
+    }
   }
   return d;
 }
@@ -147,7 +181,7 @@ std::optional<DataLine> tucsonDataLine(const Field<80>& line, Field<2>& CTYPE) {
   // A line with neither a year nor a value (a title of a few characters) is
   // text, not a decade of zeros that the next series would run on from.
   if (allBlank(in(line, layout::MEASUREMENT.afterId()))) return std::nullopt;
-  return dataLine(line, CTYPE.sameText("IR") ? layout::INDEX : layout::MEASUREMENT);
+  return CTYPE.sameText("IR") ? dataLine<layout::INDEX>(line) : dataLine<layout::MEASUREMENT>(line);
 }
 
 bool sameId(const DataLine& a, const DataLine& b) {
