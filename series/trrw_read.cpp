@@ -99,7 +99,7 @@ class PlacedYears {
 
   // Year `y` holds `h`; the years between it and the series hold nothing, from
   // line `line`. Nothing never takes the place of what a year holds.
-  void put(int y, Holds h, float v, long line, Empty why = Empty::Blank) {
+  [[gnu::always_inline]] void put(int y, Holds h, float v, long line, Empty why = Empty::Blank) {
     if (h == Holds::Nothing) ++nothing_;
     // The usual case: the year after the series' last one.
     if (y == hi_ + 1 && !empty()) {
@@ -109,6 +109,11 @@ class PlacedYears {
         return;
       }
     }
+    putAnywhere(y, h, v, line, why);
+  }
+
+ private:
+  [[gnu::noinline]] void putAnywhere(int y, Holds h, float v, long line, Empty why) {
     const Year gap{Holds::Nothing, Empty::Gap, MISSING, line};
     const long long before = count();
     if (empty()) {
@@ -123,7 +128,6 @@ class PlacedYears {
     set(y, {h, why, v, line});
   }
 
- private:
   struct Year {
     Holds holds = Holds::Nothing;
     Empty why = Empty::Gap;
@@ -546,7 +550,7 @@ ReadReport TRRW_read(Field<8>& ID, int& IFY, int& N, float* X, int& NREAD, int I
   bool held = false;  // `line` holds the line on which the next series begins
   for (;;) {
     if (!held) {
-      if (!platform::nextLine(u, raw)) {
+      if (!platform::nextLine(u, raw, -1)) {
         // An index series ends where its lines end; any other series read so
         // far has no end: it is lost, and READALL says so.
         if (dataLines > 0 && series.index()) break;
