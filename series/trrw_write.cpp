@@ -71,6 +71,8 @@ class LineText {
   void valueText(std::string_view field, int, bool) { text(field); }
   void count(long long c, int w, int) { number(c, w); }
   void filler(long long v, int w) { number(v, w); }
+  // Whether the sink takes the values: a writer always does.
+  bool needsValue() const { return true; }
   void text(std::string_view s) {
     room(s.size());
     std::memcpy(line_.data() + n_, s.data(), s.size());
@@ -147,6 +149,11 @@ class FitSink : public LineText {
   void filler(long long v, int w) {
     if (readBack_) LineText::filler(v, w);
   }
+  // Every value of the series is known to hold, as they all lie well inside
+  // what the layout's value field takes: a line that is not read back needs
+  // none of them.
+  void valuesHold() { valuesHold_ = true; }
+  bool needsValue() const { return readBack_ || !valuesHold_; }
   void text(std::string_view s) {
     if (readBack_) LineText::text(s);
   }
@@ -205,6 +212,7 @@ class FitSink : public LineText {
   bool readBack_ = false;  // the line at hand must be read back
   bool idNamed_ = false;
   bool firstNeedsNext_ = false;  // the first line reads back only if another line follows it
+  bool valuesHold_ = false;
 };
 
 // Identifier and year of one line: the year's width decides how much of the
@@ -230,11 +238,13 @@ void layMeasurements(const Field<8>& ID, int IFY, int N, const float* X, const F
     while (k < fields && !ended) {
       ++k;
       if (next < N) {
-        long long v = scaled(X[next], 1000.0f);
-        // A ring of 999 reads back as a ring: the series goes on after it on its
-        // line or the next, and -9999 ends it. -9999 itself would end the series.
-        if (v == layout::END_THOUSANDTHS) v = -10000;
-        s.value(v, MEASUREMENT.valueWidth, next, fitsInt(v, MEASUREMENT.valueWidth));
+        if (s.needsValue()) {
+          long long v = scaled(X[next], 1000.0f);
+          // A ring of 999 reads back as a ring: the series goes on after it on its
+          // line or the next, and -9999 ends it. -9999 itself would end the series.
+          if (v == layout::END_THOUSANDTHS) v = -10000;
+          s.value(v, MEASUREMENT.valueWidth, next, fitsInt(v, MEASUREMENT.valueWidth));
+        }
         ++next;
       } else {
         s.filler(layout::END_THOUSANDTHS, MEASUREMENT.valueWidth);
@@ -271,7 +281,7 @@ void layPairs(const Field<8>& ID, int IFY, int N, const float* X, const int* NSA
         if (cru) {
           const std::string field = cruValueField(X[next]);
           s.valueText(field.empty() ? std::string(INDEX.valueWidth, '*') : field, next, !field.empty());
-        } else {
+        } else if (s.needsValue()) {
           const long long v = scaled(X[next], 1000.0f);
           s.value(v, INDEX.valueWidth, next, fitsInt(v, INDEX.valueWidth) && v < layout::INDEX_FILLER);
         }
@@ -325,6 +335,15 @@ void TRRW_unfit(const Field<8>& ID, int IFY, int N, const float* X, const int* N
                 const UnfitReport& report) {
   const std::string_view lineType = CTYPE.sameText("MW") ? "MR" : (CTYPE.sameText("IW") ? "IR" : "");
   FitSink s(ID, IFY, X, lineType, report);
+  // Values in thousandths well inside the field of their layout (six columns
+  // of a measurement, four of an index below the filler) hold whatever the
+  // rounding; one that is no number lies inside no range.
+  const auto inside = [&](float low, float high) {
+    for (int i = 0; i < N; ++i)
+      if (!(X[i] >= low && X[i] <= high)) return false;
+    return true;
+  };
+  if ((lineType == "MR" && inside(-99.0f, 999.0f)) || (lineType == "IR" && inside(-0.9f, 9.9f))) s.valuesHold();
   laySeries(ID, IFY, N, X, NSAMP, CTYPE, Field<3>(), s);
   s.done();
 }

@@ -2,6 +2,8 @@
 // its type, and the lines after it looked at without moving on.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -86,6 +88,36 @@ template <int W>
   return true;
 }
 
+// A field of six columns of blanks and then digits only (or blanks alone),
+// read eight bytes at a time, the blanks before the digits taken as zeros.
+// False for any other field (a sign, a blank among digits), which
+// usualField takes. `p` has two more bytes after the field.
+[[gnu::always_inline]] inline bool sixDigits(const char* p, int& value, bool& blank) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+  constexpr std::uint64_t LOW7 = ONES * 0x7F, HIGH = ONES * 0x80;
+  constexpr std::uint64_t FIELD = 0xFFFFFFFFFFFF0000ULL;  // its six bytes, the first column the lowest
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  x <<= 16;
+  // 0x80 in each byte of the field that is a blank, exactly.
+  const std::uint64_t t = x ^ (ONES * ' ');
+  const std::uint64_t blanks = ~(((t & LOW7) + LOW7) | t | LOW7) & FIELD;
+  // The blanks stand before the digits: with the two bytes below the field
+  // they are the lowest bytes, one after the other.
+  const std::uint64_t lead = ((blanks | 0x8080ULL) >> 7) * 0xFF;
+  if ((lead & (lead + 1)) != 0) return false;
+  const std::uint64_t digits = (x & FIELD) | ((blanks >> 7) * 0x10) | 0x3030ULL;
+  if ((digits & (ONES * 0xF0)) != ONES * 0x30 || ((digits + ONES * 0x06) & (ONES * 0xF0)) != ONES * 0x30)
+    return false;
+  std::uint64_t v = digits - ONES * '0';
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFULL;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFULL;
+  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFULL;
+  value = static_cast<int>(v);
+  blank = blanks == (FIELD & HIGH);
+  return true;
+}
+
 // The fields of a line in the layout LAY, whose columns are known as the
 // code is made.
 template <const layout::Tucson& LAY>
@@ -97,7 +129,13 @@ std::optional<DataLine> dataLine(const Field<80>& line) {
     constexpr int w = LAY.valueWidth;
     int& value = d.value[static_cast<std::size_t>(k)];
     bool& blank = d.blank[static_cast<std::size_t>(k)];
-    if (!usualField<w>(c + LAY.value(k).from - 1, value, blank)) {
+    const char* field = c + LAY.value(k).from - 1;
+    bool read = false;
+    if constexpr (w == 6) {
+      static_assert(LAY.value(FIELDS).to() + 2 <= layout::LINE, "eight bytes from the last field stay in the line");
+      read = sixDigits(field, value, blank);
+    }
+    if (!read && !usualField<w>(field, value, blank)) {
       const std::string_view field = in(line, LAY.value(k));
       const std::optional<int> v = readInt(field);
       if (!v) return std::nullopt;

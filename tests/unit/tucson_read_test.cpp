@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/fields.hpp"
 #include "platform/runend.hpp"
 #include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "series/readers.hpp"
+#include "series/tucson.hpp"
 #include "support/readback.hpp"
 #include "support/scripted.hpp"
 #include "support/session.hpp"
@@ -170,6 +172,46 @@ TEST(TucsonReader, SeriesByDecadeRuleEndMarkersAndScales) {
       EXPECT_EQ(got.ify, c.expect[i].ify) << c.what;
       EXPECT_EQ(got.n, c.expect[i].n) << c.what;
       EXPECT_EQ(got.milli, c.expect[i].milli) << c.what;
+    }
+  }
+}
+
+TEST(TucsonReader, EveryFieldReadsAsTheFieldReaderReadsIt) {
+  // Lines of fields of every shape: blanks then digits, a sign before the
+  // digits, a blank among them or after them, all blanks, now and then a
+  // character that no number holds.
+  unsigned seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  const auto digit = [&] { return static_cast<char>('0' + next() % 10); };
+  for (int n = 0; n < 20000; ++n) {
+    std::string line = "SEED01  1900";
+    for (int k = 0; k < 10; ++k) {
+      std::string f(6, ' ');
+      const int digits = static_cast<int>(next() % 7);
+      for (int c = 6 - digits; c < 6; ++c) f[static_cast<std::size_t>(c)] = digit();
+      switch (next() % 8) {
+        case 0: if (digits < 6) f[static_cast<std::size_t>(5 - digits)] = next() % 2 ? '-' : '+'; break;
+        case 1: f[static_cast<std::size_t>(next() % 6)] = ' '; break;
+        case 2: f = std::string(static_cast<std::size_t>(next() % 4), digit()) + std::string(6, ' '); f.resize(6); break;
+        case 3: if (next() % 10 == 0) f[static_cast<std::size_t>(next() % 6)] = "x!/"[next() % 3]; break;
+        default: break;
+      }
+      line += f;
+    }
+    Field<80> field(line);
+    Field<2> type("MR");
+    const std::optional<DataLine> d = tucsonDataLine(field, type);
+    std::vector<std::optional<int>> want;
+    bool text = false;
+    for (int k = 1; k <= 10; ++k) {
+      want.push_back(platform::readInt(line.substr(static_cast<std::size_t>(12 + 6 * (k - 1)), 6)));
+      text = text || !want.back();
+    }
+    ASSERT_EQ(d.has_value(), !text) << line;
+    for (int k = 1; k <= 10 && d; ++k) {
+      const std::string cols = line.substr(static_cast<std::size_t>(12 + 6 * (k - 1)), 6);
+      EXPECT_EQ(d->valueAt(k), *want[static_cast<std::size_t>(k - 1)]) << line << " field " << k;
+      EXPECT_EQ(d->blankAt(k), cols.find_first_not_of(' ') == std::string::npos) << line << " field " << k;
     }
   }
 }
