@@ -90,7 +90,7 @@ inline void fillColumns(char* p, std::size_t n, char c) {
 }
 }  // namespace
 
-char* putInt(char* at, long long value, int w) {
+char* putIntAny(char* at, long long value, int w) {
   if (w <= 0) return at;
   const std::size_t width = static_cast<std::size_t>(w);
   char* const end = at + width;
@@ -104,19 +104,15 @@ char* putInt(char* at, long long value, int w) {
   unsigned long long m = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   for (; m > 0xFFFFFFFFULL; m /= 10) *--p = static_cast<char>('0' + m % 10);
   // The usual case: 32-bit division, two digits a step.
-  static constexpr char PAIRS[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   auto small = static_cast<std::uint32_t>(m);
   for (; small >= 100; small /= 100) {
     const std::uint32_t two = small % 100;
     p -= 2;
-    std::memcpy(p, PAIRS + 2 * two, 2);
+    std::memcpy(p, DIGIT_PAIRS + 2 * two, 2);
   }
   if (small >= 10) {
     p -= 2;
-    std::memcpy(p, PAIRS + 2 * small, 2);
+    std::memcpy(p, DIGIT_PAIRS + 2 * small, 2);
   } else {
     *--p = static_cast<char>('0' + small);
   }

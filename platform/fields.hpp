@@ -1,4 +1,5 @@
 #pragma once
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +57,26 @@ std::string fmtYear(long long year, int w);
 // The same field appended to `out`.
 void appendInt(std::string& out, long long value, int w);
 // The same field written over the w characters at `at`; returns at + w.
-char* putInt(char* at, long long value, int w);
+char* putIntAny(char* at, long long value, int w);
+// The two digits of every number below 100.
+inline constexpr char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+// The usual case, a number of no sign in six columns, is written where it is
+// called, two digits a step; any other goes to putIntAny.
+inline char* putInt(char* at, long long value, int w) {
+  if (w != 6 || value < 0 || value >= 1000000) return putIntAny(at, value, w);
+  const auto v = static_cast<unsigned>(value);
+  char six[6];
+  std::memcpy(six, DIGIT_PAIRS + 2 * (v / 10000), 2);
+  std::memcpy(six + 2, DIGIT_PAIRS + 2 * (v / 100 % 100), 2);
+  std::memcpy(six + 4, DIGIT_PAIRS + 2 * (v % 100), 2);
+  const int blanks = v >= 100000 ? 0 : v >= 10000 ? 1 : v >= 1000 ? 2 : v >= 100 ? 3 : v >= 10 ? 4 : 5;
+  for (int i = 0; i < blanks; ++i) six[i] = ' ';
+  std::memcpy(at, six, 6);
+  return at + 6;
+}
 // w columns with d digits after the point (d = 0 gives "25." style); where
 // the field is too narrow for the zero before the point, it is dropped.
 std::string fmtFixed(double value, int w, int d);
