@@ -42,30 +42,6 @@ void lineType(const Field<80>& line, Field<2>& CTYPE) {
   CTYPE = "MR";
 }
 
-// The identifier gives up columns to a year below -999: the place of the "-"
-// sign decides how many. A widened year that does not read (a "-" inside an
-// identifier, with a letter after it) leaves the line with the usual columns;
-// where both read, the line keeps both, and its series decides.
-bool readIdYear(const Field<80>& line, const layout::Tucson& lay, DataLine& d) {
-  int more = 0;  // columns that the year takes from the identifier
-  if (in(line, lay.signOf(1)) == "-") more = 1;
-  else if (in(line, lay.signOf(2)) == "-") more = 2;
-  std::optional<int> y = readInt(in(line, lay.yearTaking(more)));
-  if (more > 0) {
-    const std::optional<int> usual = readInt(in(line, lay.year));
-    if (!y) {
-      more = 0;
-      y = usual;
-    } else if (usual) {
-      d.usual = std::make_pair(Field<8>(in(line, lay.id)), *usual);
-    }
-  }
-  if (!y) return false;
-  d.id.assign(in(line, lay.idGiving(more)));
-  d.year = *y;
-  return true;
-}
-
 // A field of W columns of the usual shape (blanks, then a sign or not and
 // digits up to its end, or blanks alone), read as readInt reads it; false for
 // any other field, which readInt takes. W is known as the code is made, so
@@ -85,6 +61,43 @@ template <int W>
     v = v * 10 + static_cast<int>(d);
   }
   value = negative ? -v : v;
+  return true;
+}
+
+// The identifier gives up columns to a year below -999: the place of the "-"
+// sign decides how many. A widened year that does not read (a "-" inside an
+// identifier, with a letter after it) leaves the line with the usual columns;
+// where both read, the line keeps both, and its series decides.
+template <const layout::Tucson& LAY>
+bool readIdYear(const Field<80>& line, DataLine& d) {
+  const char* c = line.view().data();
+  int more = 0;  // columns that the year takes from the identifier
+  if (c[LAY.signOf(1).from - 1] == '-') more = 1;
+  else if (c[LAY.signOf(2).from - 1] == '-') more = 2;
+  if (more == 0) {
+    // The usual columns: the year read where it stands, as readInt reads it.
+    int year = 0;
+    bool blank = false;
+    if (!usualField<LAY.year.width>(c + LAY.year.from - 1, year, blank)) {
+      const std::optional<int> y = readInt(in(line, LAY.year));
+      if (!y) return false;
+      year = *y;
+    }
+    d.id.assign(in(line, LAY.id));
+    d.year = year;
+    return true;
+  }
+  std::optional<int> y = readInt(in(line, LAY.yearTaking(more)));
+  const std::optional<int> usual = readInt(in(line, LAY.year));
+  if (!y) {
+    more = 0;
+    y = usual;
+  } else if (usual) {
+    d.usual = std::make_pair(Field<8>(in(line, LAY.id)), *usual);
+  }
+  if (!y) return false;
+  d.id.assign(in(line, LAY.idGiving(more)));
+  d.year = *y;
   return true;
 }
 
@@ -123,7 +136,7 @@ template <int W>
 template <const layout::Tucson& LAY>
 std::optional<DataLine> dataLine(const Field<80>& line) {
   DataLine d;
-  if (!readIdYear(line, LAY, d)) return std::nullopt;
+  if (!readIdYear<LAY>(line, d)) return std::nullopt;
   const char* c = line.view().data();
   for (int k = 1; k <= FIELDS; ++k) {
     constexpr int w = LAY.valueWidth;
