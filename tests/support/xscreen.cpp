@@ -154,6 +154,10 @@ XScreen::XScreen(int timeLimitSeconds) {
       stopServer();
     }
   });
+  // The watcher's connection and a drawing of this process (PLplot's window
+  // driver runs a thread of its own) are used from two threads: Xlib must know
+  // before its first call, or its later XInitThreads comes too late.
+  XInitThreads();
   // The watcher listens from before the first window can appear.
   Display* d = XOpenDisplay(display_.c_str());
   if (d == nullptr) {
