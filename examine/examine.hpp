@@ -33,6 +33,12 @@ std::optional<int> readIntLayout(const std::string& STR, const std::string& FMT)
 constexpr float SPLINE_TOO_SHORT = -9998.0f;    // fewer than four values
 constexpr float SPLINE_NOT_DEFINITE = -9999.0f; // the band matrix is not positive definite
 void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF);
+// SPLINE in two halves: the curve, which says nothing on the console and may
+// run in any thread, and the console lines (and for TooLong the end of the
+// run) that SPLINE shows after it.
+enum class SplineFit { Curve, TooShort, TooLong, NotDefinite };
+SplineFit splineCurve(int N, const float* Y, float* ZF, float& P, int NSTIFF);
+void tellSplineFit(SplineFit fit);
 
 // The examination dialogue on the selection block.
 void EXAMIN(const FileName& FNAME, const Field<9>& TITSFX, const Field<5>& XTEXT, const Field<20>& UNITS);

@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "examine/apply.hpp"
 #include "examine/examine.hpp"
@@ -259,48 +263,45 @@ void tellNoIndices(const SeriesTable& t, int j, int b, int e, const char* why) {
   con().line(" *** No indices for series " + which + why);
 }
 
-// The curve of y[b] to y[e - 1] in curve[b] to curve[e - 1]; false, after
-// the console line, when the spline gives none.
-bool fitRun(const SeriesTable& t, int j, const float* y, float* curve, int b, int e) {
+// A run of places b to e - 1 of series j that the spline gave no curve.
+struct Unfitted {
+  int j, b, e;
+  SplineFit fit;
+};
+
+// The places 0 to N - 1 of series j, at `rows`, on which the spline works.
+struct SplineColumn {
+  int j, N;
+  float* rows;
+};
+
+// Places b to e - 1 of a series, at `rows`, divided in place by their curve,
+// or MISSING, noted in `unfitted`, when the spline gives none.
+void divideRun(int j, float* rows, float* curve, int b, int e, std::vector<Unfitted>& unfitted) {
   const int NSTIFF = 20;
   float P = 0;
-  SPLINE(e - b, y + b, curve + b, P, NSTIFF);
-  // Where SPLINE gives no curve, its first place holds the reason.
-  if (curve[b] == SPLINE_TOO_SHORT) {
-    tellNoIndices(t, j, b, e, ": fewer than 4 values");
-    return false;
-  }
-  if (curve[b] == SPLINE_NOT_DEFINITE) {
-    tellNoIndices(t, j, b, e, ": the spline failed");
-    return false;
-  }
-  return true;
-}
-
-// Places b to e - 1 of series j, at `rows`, divided in place by their curve,
-// or MISSING when the spline gives none.
-void divideRun(const SeriesTable& t, int j, float* rows, float* curve, int b, int e) {
-  if (fitRun(t, j, rows, curve, b, e))
+  const SplineFit fit = splineCurve(e - b, rows + b, curve + b, P, NSTIFF);
+  if (fit == SplineFit::Curve) {
     for (int i = b; i < e; ++i) rows[i] = static_cast<float>(static_cast<double>(rows[i]) / curve[i]);
-  else
+  } else {
     std::fill(rows + b, rows + e, MISSING);
+    unfitted.push_back({j, b, e, fit});
+  }
 }
 
-}  // namespace
-
-void splineAll(SeriesTable& t, float* curve) {
-  for (int j = 1; j <= t.NC; ++j) {
-    const int N = std::max(t.length(j), 0), D = t.offset(j);
+// The columns divided by their curves, the runs without one noted in order.
+// Touches nothing but the columns' rows and `curve`, so that columns apart
+// may be smoothed in threads apart.
+void splineColumns(const SplineColumn* from, const SplineColumn* to, float* curve, std::vector<Unfitted>& unfitted) {
+  for (const SplineColumn* c = from; c != to; ++c) {
+    const int N = c->N;
+    float* rows = c->rows;
     if (N == 0) {
-      tellNoIndices(t, j, 0, 0, ": fewer than 4 values");
+      unfitted.push_back({c->j, 0, 0, SplineFit::TooShort});
       continue;
     }
-    // Rows D + 1 to D + N of the series' column, both ends checked; the
-    // spline reads them where they stand and the indices replace them.
-    float* rows = &t.XALL(D + 1, j);
-    static_cast<void>(t.XALL(D + N, j));
     if (std::find(rows, rows + N, MISSING) == rows + N) {
-      divideRun(t, j, rows, curve, 0, N);
+      divideRun(c->j, rows, curve, 0, N, unfitted);
       continue;
     }
     // The series is cut at its missing years into runs of measured values,
@@ -308,14 +309,84 @@ void splineAll(SeriesTable& t, float* curve) {
     // missing year keeps its mark.
     int b = 0;
     while (b < N && rows[b] == MISSING) ++b;
-    if (b == N) tellNoIndices(t, j, 0, N, ": fewer than 4 values");  // not one measured value
+    if (b == N) unfitted.push_back({c->j, 0, N, SplineFit::TooShort});  // not one measured value
     while (b < N) {
       int e = b;
       while (e < N && rows[e] != MISSING) ++e;
-      divideRun(t, j, rows, curve, b, e);
+      divideRun(c->j, rows, curve, b, e, unfitted);
       b = e;
       while (b < N && rows[b] == MISSING) ++b;
     }
+  }
+}
+
+// What SPLINE and the pass say of a run without a curve.
+void tellUnfitted(const SeriesTable& t, const Unfitted& u) {
+  tellSplineFit(u.fit);
+  tellNoIndices(t, u.j, u.b, u.e, u.fit == SplineFit::NotDefinite ? ": the spline failed" : ": fewer than 4 values");
+}
+
+// Values from which the pass is shared among threads, and the most threads.
+constexpr long long VALUES_PER_THREAD = 100000;
+constexpr unsigned MAX_THREADS = 4;
+
+}  // namespace
+
+void splineAll(SeriesTable& t, float* curve) {
+  // Rows D + 1 to D + N of each series' column, both ends checked here; the
+  // spline reads them where they stand and the indices replace them.
+  std::vector<SplineColumn> columns;
+  long long values = 0;
+  for (int j = 1; j <= t.NC; ++j) {
+    const int N = std::max(t.length(j), 0), D = t.offset(j);
+    float* rows = nullptr;
+    if (N > 0) {
+      rows = &t.XALL(D + 1, j);
+      static_cast<void>(t.XALL(D + N, j));
+    }
+    columns.push_back({j, N, rows});
+    values += N;
+  }
+  // Consecutive series, about as many values in each share. Each share's
+  // console lines follow those of the shares before it, so that the lines
+  // come in the order of the series, as one pass gives them.
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const auto shares = static_cast<std::size_t>(
+      std::clamp<long long>(values / VALUES_PER_THREAD, 1, std::min(cores, MAX_THREADS)));
+  std::vector<std::size_t> bounds{0};
+  long long sum = 0;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    sum += columns[c].N;
+    if (bounds.size() < shares && sum * static_cast<long long>(shares) >= values * static_cast<long long>(bounds.size()))
+      bounds.push_back(c + 1);
+  }
+  while (bounds.size() <= shares) bounds.push_back(columns.size());
+
+  std::vector<std::vector<Unfitted>> unfitted(shares);
+  std::vector<std::exception_ptr> failed(shares);
+  std::vector<std::vector<float>> curves(shares - 1, std::vector<float>(MAXYR));
+  const auto smooth = [&](std::size_t k) {
+    try {
+      splineColumns(columns.data() + bounds[k], columns.data() + bounds[k + 1], k == 0 ? curve : curves[k - 1].data(),
+                    unfitted[k]);
+    } catch (...) {
+      failed[k] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  std::vector<std::size_t> here{0};  // the shares smoothed in this thread
+  for (std::size_t k = 1; k < shares; ++k) {
+    try {
+      threads.emplace_back(smooth, k);
+    } catch (const std::system_error&) {
+      here.push_back(k);
+    }
+  }
+  for (std::size_t k : here) smooth(k);
+  for (std::thread& th : threads) th.join();
+  for (std::size_t k = 0; k < shares; ++k) {
+    for (const Unfitted& u : unfitted[k]) tellUnfitted(t, u);
+    if (failed[k]) std::rethrow_exception(failed[k]);
   }
 }
 

@@ -79,14 +79,15 @@ struct BandFactor {
   }
 };
 
+// Each thread that smooths keeps a factor of its own.
 BandFactor& factor() {
-  static BandFactor f;
+  thread_local BandFactor f;
   return f;
 }
 
 // The right-hand side and then the solution u, for one call.
 std::array<double, MXY>& rhs() {
-  static std::array<double, MXY> u;
+  thread_local std::array<double, MXY> u;
   return u;
 }
 
@@ -107,19 +108,12 @@ void solve(BandFactor& f, std::array<double, MXY>& u, int n) {
 
 }  // namespace
 
-void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF) {
+SplineFit splineCurve(int N, const float* Y, float* ZF, float& P, int NSTIFF) {
   if (N < 4) {
     ZF[0] = SPLINE_TOO_SHORT;
-    return;
+    return SplineFit::TooShort;
   }
-  if (N > MXY) {
-    platform::con().line();
-    platform::con().line(" *** SERIES TOO LONG FOR SPLINE SUBROUTINE ***");
-    platform::con().line("  *** ENLARGE MXY PARAMETER IN SUBROUTINE ***");
-    platform::con().line();
-    platform::con().flush();
-    throw platform::RunEnd{false, 1};
-  }
+  if (N > MXY) return SplineFit::TooLong;
   const double p = smoothingParameter(NSTIFF);
   P = static_cast<float>(p);
 
@@ -128,8 +122,7 @@ void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF) {
   f.extendTo(p, n);
   if (!f.positiveDefinite(n)) {
     ZF[0] = SPLINE_NOT_DEFINITE;
-    platform::con().line(">> Sbr SPLINE: Matrix not positive definite");
-    return;
+    return SplineFit::NotDefinite;
   }
   std::array<double, MXY>& u = rhs();
   auto y = [Y](int i) { return static_cast<double>(Y[i - 1]); };
@@ -145,6 +138,20 @@ void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF) {
   ZF[N - 2] = static_cast<float>(-2.0 * U(n) + U(n - 1));
   ZF[N - 1] = static_cast<float>(U(n));
   for (int i = 1; i <= N; ++i) ZF[i - 1] = static_cast<float>(y(i) - static_cast<double>(ZF[i - 1]));
+  return SplineFit::Curve;
 }
+
+void tellSplineFit(SplineFit fit) {
+  if (fit == SplineFit::NotDefinite) platform::con().line(">> Sbr SPLINE: Matrix not positive definite");
+  if (fit != SplineFit::TooLong) return;
+  platform::con().line();
+  platform::con().line(" *** SERIES TOO LONG FOR SPLINE SUBROUTINE ***");
+  platform::con().line("  *** ENLARGE MXY PARAMETER IN SUBROUTINE ***");
+  platform::con().line();
+  platform::con().flush();
+  throw platform::RunEnd{false, 1};
+}
+
+void SPLINE(int N, const float* Y, float* ZF, float& P, int NSTIFF) { tellSplineFit(splineCurve(N, Y, ZF, P, NSTIFF)); }
 
 }  // namespace ringex

@@ -1,4 +1,6 @@
 #pragma once
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -64,17 +66,22 @@ inline constexpr char DIGIT_PAIRS[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 // The usual case, a number of no sign in six columns, is written where it is
-// called, two digits a step; any other goes to putIntAny.
+// called, two digits a step, the six characters made in a register and stored
+// at once; any other goes to putIntAny.
 inline char* putInt(char* at, long long value, int w) {
-  if (w != 6 || value < 0 || value >= 1000000) return putIntAny(at, value, w);
+  if (std::endian::native != std::endian::little || w != 6 || value < 0 || value >= 1000000)
+    return putIntAny(at, value, w);
   const auto v = static_cast<unsigned>(value);
-  char six[6];
-  std::memcpy(six, DIGIT_PAIRS + 2 * (v / 10000), 2);
-  std::memcpy(six + 2, DIGIT_PAIRS + 2 * (v / 100 % 100), 2);
-  std::memcpy(six + 4, DIGIT_PAIRS + 2 * (v % 100), 2);
+  std::uint16_t pairs[3];
+  std::memcpy(&pairs[0], DIGIT_PAIRS + 2 * (v / 10000), 2);
+  std::memcpy(&pairs[1], DIGIT_PAIRS + 2 * (v / 100 % 100), 2);
+  std::memcpy(&pairs[2], DIGIT_PAIRS + 2 * (v % 100), 2);
+  std::uint64_t six = pairs[0] | std::uint64_t{pairs[1]} << 16 | std::uint64_t{pairs[2]} << 32;
+  // The leading zeros become blanks, the first character in the lowest byte.
   const int blanks = v >= 100000 ? 0 : v >= 10000 ? 1 : v >= 1000 ? 2 : v >= 100 ? 3 : v >= 10 ? 4 : 5;
-  for (int i = 0; i < blanks; ++i) six[i] = ' ';
-  std::memcpy(at, six, 6);
+  const std::uint64_t lead = (std::uint64_t{1} << (8 * blanks)) - 1;
+  six = (six & ~lead) | (0x202020202020u & lead);
+  std::memcpy(at, &six, 6);
   return at + 6;
 }
 // w columns with d digits after the point (d = 0 gives "25." style); where

@@ -71,6 +71,17 @@ TEST(FixedFields, RightJustifiedOutputShowsAsterisksWhenTooWide) {
   for (const auto& c : reals) EXPECT_EQ(fmtFixed(c.v, c.w, c.d), c.text) << c.v;
 }
 
+TEST(FixedFields, TheSixColumnWriterWritesWhatAnyWidthWrites) {
+  // Every number of six columns, the usual field of the writers, and a few
+  // that take the general way.
+  for (long long v = -100000; v <= 1000001; ++v) {
+    char fast[6], any[6];
+    putInt(fast, v, 6);
+    putIntAny(any, v, 6);
+    ASSERT_EQ(std::string(fast, 6), std::string(any, 6)) << v;
+  }
+}
+
 TEST(TextLines, CarriageReturnsDroppedTabsExpanded) {
   EXPECT_EQ(cookLine("ab\r\r"), "ab");
   EXPECT_EQ(cookLine("a\tb"), "a       b");

@@ -463,6 +463,36 @@ TEST(SplinePass, EachRunOfMeasuredValuesHasACurveOfItsOwnAndMissingYearsStayMiss
     expectColumn(*t, static_cast<int>(k) + 1, series[k].first - 1899, series[k].indices());
 }
 
+TEST(SplinePass, AFullTableSharedAmongThreadsGivesWhatOnePassGives) {
+  // 400 series of 1000 values, enough for the pass to share them among
+  // threads where the machine has cores; every 37th begins with a run too
+  // short for the spline, so that lines come from every share.
+  std::vector<Pieces> series;
+  std::vector<std::string> ids;
+  std::string said;
+  for (int j = 0; j < 400; ++j) {
+    char id[8];
+    std::snprintf(id, sizeof id, "S%03d", j);
+    ids.push_back(id);
+    if (j % 37 == 0) {
+      series.push_back({nullptr, 1000, {run(3, j), missingYears(1), run(996, j)}});
+      said += " *** No indices for series " + ids.back() + ", 1000 to 1002: fewer than 4 values\n";
+    } else {
+      series.push_back({nullptr, 1000, {run(1000, j)}});
+    }
+  }
+  std::vector<SeriesDef> defs;
+  for (std::size_t j = 0; j < series.size(); ++j) defs.push_back({ids[j].c_str(), 1000, series[j].values()});
+  auto t = tableOf(defs);
+  alignOnCommonAxis(*t);
+  std::vector<float> curve(MAXYR, UNTOUCHED);
+  ScriptedConsole console;
+  splineAll(*t, curve.data());
+
+  EXPECT_EQ(console.transcript(), said);
+  for (std::size_t k = 0; k < series.size(); ++k) expectColumn(*t, static_cast<int>(k) + 1, 1, series[k].indices());
+}
+
 // ---- a whole run: measurements with -999 marks and a gap, splined and drawn ----
 
 namespace {
