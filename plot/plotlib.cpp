@@ -1,6 +1,7 @@
 #include "plot/plotlib.hpp"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <plplot/plplot.h>
 #include <poll.h>
@@ -70,6 +71,69 @@ void send(char mark) {
   }
 }
 
+// The plotting library's entry points. PLplot and Xlib are loaded in the
+// drawing child, at its first call: the run itself never maps them, nor the
+// two dozen libraries that they pull in, which would lengthen every start.
+// A library that cannot be loaded fails the drawing with the loader's reason.
+#define RINGEX_PLPLOT_ENTRIES(X) \
+  X(sdev, c_plsdev) \
+  X(spage, c_plspage) \
+  X(scol0, c_plscol0) \
+  X(scolbg, c_plscolbg) \
+  X(init, c_plinit) \
+  X(fontld, c_plfontld) \
+  X(font, c_plfont) \
+  X(ssub, c_plssub) \
+  X(adv, c_pladv) \
+  X(vpor, c_plvpor) \
+  X(wind, c_plwind) \
+  X(col0, c_plcol0) \
+  X(axes, c_plaxes) \
+  X(lab, c_pllab) \
+  X(lsty, c_pllsty) \
+  X(width, c_plwidth) \
+  X(line, c_plline) \
+  X(schr, c_plschr) \
+  X(mtex, c_plmtex) \
+  X(end, c_plend) \
+  X(sfile, plsfile) \
+  X(sexit, plsexit) \
+  X(gDevs, plgDevs)
+
+struct Entries {
+#define RINGEX_ENTRY(member, symbol) decltype(&::symbol) member = nullptr;
+  RINGEX_PLPLOT_ENTRIES(RINGEX_ENTRY)
+#undef RINGEX_ENTRY
+  decltype(&::XSetIOErrorHandler) setIOErrorHandler = nullptr;
+};
+
+void* loaded(const char* soname) {
+  void* lib = dlopen(soname, RTLD_NOW | RTLD_GLOBAL);
+  if (lib == nullptr) leave(std::string("the plotting library cannot be loaded: ") + dlerror(), 1);
+  return lib;
+}
+
+template <class F>
+void take(void* lib, const char* symbol, F& entry) {
+  entry = reinterpret_cast<F>(dlsym(lib, symbol));
+  if (entry == nullptr) leave(std::string("the plotting library has no ") + symbol, 1);
+}
+
+Entries load() {
+  Entries e;
+  void* plplot = loaded(RINGEX_PLPLOT_SONAME);
+#define RINGEX_TAKE(member, symbol) take(plplot, #symbol, e.member);
+  RINGEX_PLPLOT_ENTRIES(RINGEX_TAKE)
+#undef RINGEX_TAKE
+  take(loaded(RINGEX_X11_SONAME), "XSetIOErrorHandler", e.setIOErrorHandler);
+  return e;
+}
+
+const Entries& pl() {
+  static const Entries e = load();
+  return e;
+}
+
 int onLibraryExit(const char* message) {
   if (message != nullptr && *message != '\0') leave(message, 1);
   // The screen device ends its stream without a word on Q typed in its window.
@@ -120,7 +184,7 @@ void usePlotFile(int fd) {
   plotFile.fd = fd;
   std::FILE* f = fopencookie(&plotFile, "w", cookie_io_functions_t{nullptr, writePlotFile, seekPlotFile, closePlotFile});
   if (f == nullptr) leave(std::string("cannot write the plot file: ") + std::strerror(errno), 1);
-  plsfile(f);
+  pl().sfile(f);
 }
 
 // After the end of the stream, which closes the file.
@@ -144,7 +208,7 @@ void requireDevice(const char* device) {
   const char** menu = menuTexts;
   const char** devices = names;
   int n = 128;
-  plgDevs(&menu, &devices, &n);
+  pl().gDevs(&menu, &devices, &n);
   for (int i = 0; i < n; ++i)
     if (std::strcmp(devices[i], device) == 0) return;
   leave(std::string("the plotting library has no device \"") + device + "\" (its driver is missing or cannot be loaded)",
@@ -176,8 +240,8 @@ void forgetTheConsole() {
   forgetTheConsole();
   // Registered last, so it runs first at an exit() and leaves at once.
   on_exit(onOtherExit, nullptr);
-  plsexit(onLibraryExit);
-  XSetIOErrorHandler(onLostConnection);
+  pl().sexit(onLibraryExit);
+  pl().setIOErrorHandler(onLostConnection);
   draw();
   send(DRAWN);
   waiting = true;
@@ -198,6 +262,8 @@ std::string outcome(const std::string& report, int status) {
   return "ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : status);
 }
 
+using child::pl;
+
 // PLplot's C API. The calls of one stream are kept until its end and then
 // made in a child process of their own, which the run waits for. The screen
 // device keyword "win3" stands for PLplot's X window device with a page of
@@ -209,24 +275,24 @@ class Plplot final : public PlotLib {
     keep([dev] {
       const char* device = dev == "win3" ? "xwin" : dev.c_str();
       child::requireDevice(device);
-      plsdev(device);
-      if (dev == "win3") plspage(0, 0, 720, 540, 0, 0);
+      pl().sdev(device);
+      if (dev == "win3") pl().spage(0, 0, 720, 540, 0, 0);
     });
   }
-  void scol0(int icol0, int r, int g, int b) override { keep([=] { plscol0(icol0, r, g, b); }); }
-  void scolbg(int r, int g, int b) override { keep([=] { plscolbg(r, g, b); }); }
+  void scol0(int icol0, int r, int g, int b) override { keep([=] { pl().scol0(icol0, r, g, b); }); }
+  void scolbg(int r, int g, int b) override { keep([=] { pl().scolbg(r, g, b); }); }
   void init() override {
     keep([] {
-      plinit();
+      pl().init();
       child::opened();
     });
   }
-  void fontld(int fnt) override { keep([=] { plfontld(fnt); }); }
-  void font(int ifont) override { keep([=] { plfont(ifont); }); }
-  void ssub(int nx, int ny) override { keep([=] { plssub(nx, ny); }); }
-  void adv(int page) override { keep([=] { pladv(page); }); }
+  void fontld(int fnt) override { keep([=] { pl().fontld(fnt); }); }
+  void font(int ifont) override { keep([=] { pl().font(ifont); }); }
+  void ssub(int nx, int ny) override { keep([=] { pl().ssub(nx, ny); }); }
+  void adv(int page) override { keep([=] { pl().adv(page); }); }
   void vpor(double xmin, double xmax, double ymin, double ymax) override {
-    keep([=] { plvpor(xmin, xmax, ymin, ymax); });
+    keep([=] { pl().vpor(xmin, xmax, ymin, ymax); });
   }
   void wind(double xmin, double xmax, double ymin, double ymax) override {
     if (!std::isfinite(xmin) || !std::isfinite(xmax) || !std::isfinite(ymin) || !std::isfinite(ymax))
@@ -236,27 +302,27 @@ class Plplot final : public PlotLib {
     window_[1] = xmax;
     window_[2] = ymin;
     window_[3] = ymax;
-    keep([=] { plwind(xmin, xmax, ymin, ymax); });
+    keep([=] { pl().wind(xmin, xmax, ymin, ymax); });
   }
-  void col0(int icol0) override { keep([=] { plcol0(icol0); }); }
+  void col0(int icol0) override { keep([=] { pl().col0(icol0); }); }
   void axes(double x0, double y0, const std::string& xopt, double xtick, int nxsub, const std::string& yopt,
             double ytick, int nysub) override {
     checkTicks("x", window_[0], window_[1], xtick, nxsub);
     checkTicks("y", window_[2], window_[3], ytick, nysub);
-    keep([=] { plaxes(x0, y0, xopt.c_str(), xtick, nxsub, yopt.c_str(), ytick, nysub); });
+    keep([=] { pl().axes(x0, y0, xopt.c_str(), xtick, nxsub, yopt.c_str(), ytick, nysub); });
   }
   void lab(const std::string& xlabel, const std::string& ylabel, const std::string& tlabel) override {
-    keep([=] { pllab(xlabel.c_str(), ylabel.c_str(), tlabel.c_str()); });
+    keep([=] { pl().lab(xlabel.c_str(), ylabel.c_str(), tlabel.c_str()); });
   }
-  void lsty(int lin) override { keep([=] { pllsty(lin); }); }
-  void width(double width) override { keep([=] { plwidth(width); }); }
+  void lsty(int lin) override { keep([=] { pl().lsty(lin); }); }
+  void width(double width) override { keep([=] { pl().width(width); }); }
   void line(int n, const double* x, const double* y) override {
     std::vector<double> xs(x, x + (n > 0 ? n : 0)), ys(y, y + (n > 0 ? n : 0));
-    keep([n, xs = std::move(xs), ys = std::move(ys)] { plline(n, xs.data(), ys.data()); });
+    keep([n, xs = std::move(xs), ys = std::move(ys)] { pl().line(n, xs.data(), ys.data()); });
   }
-  void schr(double def, double scale) override { keep([=] { plschr(def, scale); }); }
+  void schr(double def, double scale) override { keep([=] { pl().schr(def, scale); }); }
   void mtex(const std::string& side, double disp, double pos, double just, const std::string& text) override {
-    keep([=] { plmtex(side.c_str(), disp, pos, just, text.c_str()); });
+    keep([=] { pl().mtex(side.c_str(), disp, pos, just, text.c_str()); });
   }
   // The page goes to a temporary file beside the name, which the drawing
   // writes and which takes the name only once the stream has ended well.
@@ -274,7 +340,7 @@ class Plplot final : public PlotLib {
     std::string failed;
     failed.swap(refused_);
     const auto finish = [] {
-      plend();
+      pl().end();
       child::checkPlotFile();
     };
     // A display that does not answer would hold the run in the connection for ever.
