@@ -245,6 +245,7 @@ void alignOnCommonAxis(SeriesTable& t) {
   }
   for (int j = 1; j <= t.NC; ++j) {
     const int N = t.length(j), D = t.offset(j);
+    if (D == 0) continue;  // a series of the earliest first year stands in its rows
     for (int i = N; i >= 1; --i) t.XALL(i + D, j) = t.XALL(i, j);
     for (int i = 1; i <= D; ++i) t.XALL(i, j) = MISSING;
   }
