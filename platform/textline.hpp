@@ -71,6 +71,9 @@ constexpr std::string_view in(std::string_view line, Cols c) {
   return {line.data() + (from - 1), static_cast<std::size_t>(to - from + 1)};
 }
 
+// Whether the text holds nothing but blanks.
+constexpr bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
 // Columns from..to (1-based, inclusive) of a line as a text of their own,
 // blank-padded when the line is short.
 std::string cols(std::string_view line, int from, int to);

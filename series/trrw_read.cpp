@@ -9,6 +9,7 @@
 
 #include "platform/console.hpp"
 #include "platform/runend.hpp"
+#include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "series/layouts.hpp"
 #include "series/readers.hpp"
@@ -20,8 +21,7 @@ namespace ringex {
 namespace {
 
 using layout::FIELDS;
-
-bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+using platform::allBlank;
 
 // The first text line of a call is shown under a heading and kept as the title.
 void showTextLine(const Field<80>& line, int& textLines, Field<80>& TITLE) {
@@ -143,8 +143,7 @@ class PlacedYears {
   }
   Year* cell(int y) { return const_cast<Year*>(static_cast<const PlacedYears*>(this)->cell(y)); }
   void set(int y, const Year& c) {
-    const long long i = static_cast<long long>(y) - base_ + BEFORE;
-    if (i >= 0 && i < ROOM) years_[static_cast<std::size_t>(i)] = c;
+    if (Year* at = cell(y)) *at = c;
   }
 
   int base_ = 0, lo_ = 0, hi_ = -1;
@@ -195,7 +194,7 @@ class TucsonSeries {
     int from = d.year, fields = end.at > 0 ? end.at - 1 : room;
     // A first line whose values do not fill its decade as the decade rule
     // gives: they end with the decade, as the next line goes on from there.
-    if (end.at == 0 && n > 0 && n != room && (n > room || !holdsMarker(d))) {
+    if (end.at == 0 && n > 0 && n != room && (n > room || !d.holdsEnd(false))) {
       from = d.year + room - n;
       fields = n;
       shifted_.push_back({line, d.year, n, room});
@@ -342,11 +341,6 @@ class TucsonSeries {
     for (int k = FIELDS; k >= 1; --k)
       if (!d.blankAt(k)) return k;
     return 0;
-  }
-  static bool holdsMarker(const DataLine& d) {
-    for (int k = 1; k <= FIELDS; ++k)
-      if (!d.blankAt(k) && layout::isEndMarker(d.valueAt(k))) return true;
-    return false;
   }
   // The pair that the value of a line's year stands in.
   static int firstPair(int year) { return FIELDS + 1 - decadeCount(year); }

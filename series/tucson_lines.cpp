@@ -11,6 +11,7 @@
 
 #include "platform/fields.hpp"
 #include "platform/runend.hpp"
+#include "platform/textline.hpp"
 #include "platform/textunit.hpp"
 #include "series/layouts.hpp"
 #include "series/table.hpp"
@@ -19,11 +20,10 @@
 namespace ringex {
 
 using layout::FIELDS;
+using platform::allBlank;
 using platform::readInt;
 
 namespace {
-
-bool allBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // --- Taking a line apart ------------------------------------------------------
 
