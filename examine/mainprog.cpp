@@ -297,17 +297,9 @@ void splineColumns(const SplineColumn* from, const SplineColumn* to, float* curv
   for (const SplineColumn* c = from; c != to; ++c) {
     const int N = c->N;
     float* rows = c->rows;
-    if (N == 0) {
-      unfitted.push_back({c->j, 0, 0, SplineFit::TooShort});
-      continue;
-    }
-    if (std::find(rows, rows + N, MISSING) == rows + N) {
-      divideRun(c->j, rows, curve, 0, N, unfitted);
-      continue;
-    }
     // The series is cut at its missing years into runs of measured values,
     // each smoothed on its own, so that no missing value pulls a curve; a
-    // missing year keeps its mark.
+    // missing year keeps its mark. A series without one is one run.
     int b = 0;
     while (b < N && rows[b] == MISSING) ++b;
     if (b == N) unfitted.push_back({c->j, 0, N, SplineFit::TooShort});  // not one measured value

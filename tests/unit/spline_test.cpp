@@ -68,6 +68,14 @@ Fit spline(const std::vector<float>& y, int N, int NSTIFF = 20) {
   return f;
 }
 
+// The values of one run divided by the spline curve of that run alone.
+std::vector<float> runIndices(const std::vector<float>& y) {
+  Fit f = spline(y, static_cast<int>(y.size()));
+  std::vector<float> v(y.size());
+  for (std::size_t i = 0; i < y.size(); ++i) v[i] = y[i] / f.curve[i];
+  return v;
+}
+
 std::vector<float> series(int N, double (*value)(int)) {
   std::vector<float> y(static_cast<std::size_t>(N));
   for (int t = 1; t <= N; ++t) y[static_cast<std::size_t>(t - 1)] = static_cast<float>(value(t));
@@ -381,11 +389,7 @@ TEST(SplinePass, EverySeriesIsDividedByItsCurveInItsOwnRows) {
   EXPECT_EQ(console.transcript(),
             " *** No indices for series SHORT   : fewer than 4 values\n"
             " *** No indices for series EMPTY   : fewer than 4 values\n");
-  const std::vector<float>& y = defs[0].values;
-  Fit f = spline(y, static_cast<int>(y.size()));
-  std::vector<float> index(y.size());
-  for (std::size_t i = 0; i < y.size(); ++i) index[i] = y[i] / f.curve[i];
-  expectColumn(*t, 1, 1, index);
+  expectColumn(*t, 1, 1, runIndices(defs[0].values));
   expectColumn(*t, 2, 6, {});  // no curve, no indices: nothing left of the measurements
   expectColumn(*t, 3, 1, {});
   for (int j = 4; j <= MAXSER; ++j) expectColumn(*t, j, 1, {});
@@ -427,8 +431,8 @@ struct Pieces {
         v.insert(v.end(), p.size(), MISSING);
         continue;
       }
-      Fit f = spline(p, static_cast<int>(p.size()));
-      for (std::size_t i = 0; i < p.size(); ++i) v.push_back(p[i] / f.curve[i]);
+      const std::vector<float> indices = runIndices(p);
+      v.insert(v.end(), indices.begin(), indices.end());
     }
     return v;
   }
@@ -565,11 +569,9 @@ TEST(SplinePass, AWholeRunDrawsNoIndexAtAMissingYearAndEveryOtherFromItsOwnRun) 
   ASSERT_EQ(t.axisFirst(), 1900);
   auto expectRun = [&t](int j, int from, int to) {
     const int n = to - from + 1, D = from - 1900;
-    std::vector<float> y(t.XRAW.column(j) + D, t.XRAW.column(j) + D + n);
-    Fit f = spline(y, n);
+    const std::vector<float> indices = runIndices(std::vector<float>(t.XRAW.column(j) + D, t.XRAW.column(j) + D + n));
     for (int i = 0; i < n; ++i)
-      EXPECT_EQ(t.XALL(D + i + 1, j), y[static_cast<std::size_t>(i)] / f.curve[static_cast<std::size_t>(i)])
-          << t.IDS(j).str() << " " << from + i;
+      EXPECT_EQ(t.XALL(D + i + 1, j), indices[static_cast<std::size_t>(i)]) << t.IDS(j).str() << " " << from + i;
   };
   for (auto [from, to] : {std::pair{1900, 1903}, {1905, 1919}, {1934, 1939}, {1943, 1955}}) expectRun(1, from, to);
   for (int y : {1904, 1920, 1925, 1929, 1930, 1931, 1932, 1933, 1940, 1941, 1942})
@@ -634,10 +636,10 @@ TEST(SplinePass, EveryIndexOfAPublicFileComesFromItsOwnRun) {
       int e = b;
       while (e < N && t->XRAW(D + e + 1, j) != MISSING) ++e;
       ASSERT_GE(e - b, 4) << t->IDS(j).str() << " " << t->IYRS.first(j) + b;  // the file has no shorter run
-      std::vector<float> y(t->XRAW.column(j) + D + b, t->XRAW.column(j) + D + e);
-      Fit f = spline(y, e - b);
+      const std::vector<float> indices =
+          runIndices(std::vector<float>(t->XRAW.column(j) + D + b, t->XRAW.column(j) + D + e));
       for (int i = b; i < e; ++i)
-        ASSERT_EQ(t->XALL(D + i + 1, j), y[static_cast<std::size_t>(i - b)] / f.curve[static_cast<std::size_t>(i - b)])
+        ASSERT_EQ(t->XALL(D + i + 1, j), indices[static_cast<std::size_t>(i - b)])
             << t->IDS(j).str() << " " << t->IYRS.first(j) + i;
       ++runs;
       b = e;
