@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform {
 
@@ -53,25 +52,15 @@ void LineCook::appendPlain(const char* p, std::size_t n) {
   for (std::size_t i = kept; i < n && !cut_; ++i) cut_ = p[i] != ' ';
 }
 
-// The runs between carriage returns and tabs go in whole; once the kept
-// columns are full and a character other than a blank was passed over,
-// nothing further changes the line.
 void LineCook::append(const char* p, std::size_t n) {
-  const auto full = [this] { return cut_ && out_.size() >= keep_; };
-  if (n == 0 || full()) return;
-  const auto next = [p, n](std::size_t from, char c) {
-    const void* at = std::memchr(p + from, c, n - from);
-    return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - p) : n;
-  };
-  std::size_t i = 0, cr = next(0, '\r'), tab = next(0, '\t');
-  for (;;) {
-    const std::size_t q = std::min(cr, tab);
-    appendPlain(p + i, q - i);
-    if (q == n || full()) return;
-    put(p[q]);
-    i = q + 1;
-    if (q == cr) cr = next(i, '\r');
-    else tab = next(i, '\t');
+  const char* const end = p + n;
+  while (p < end) {
+    const char* q = p;
+    while (q < end && *q != '\r' && *q != '\t') ++q;
+    appendPlain(p, static_cast<std::size_t>(q - p));
+    if (q == end) return;
+    put(*q);
+    p = q + 1;
   }
 }
 

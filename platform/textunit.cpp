@@ -122,13 +122,12 @@ bool TextUnit::commit(std::string_view note) {
 }
 
 Lock TextUnit::lockFile() {
-  const int fd = fd_ >= 0 ? fd_ : f_ != nullptr ? fileno(f_) : -1;
-  if (fd < 0) {
+  if (fd_ < 0) {
     errno = EBADF;
     return Lock::Unavailable;
   }
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Held;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Lock::Held;
     if (errno == EWOULDBLOCK) return Lock::Busy;
     if (errno != EINTR) return Lock::Unavailable;
   }
